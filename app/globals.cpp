@@ -1,0 +1,5 @@
+#include "app/connection.h"
+#include "app/settings.h"
+
+ConnectionRecord Connection;
+SettingsRecord Settings;

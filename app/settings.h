@@ -1,0 +1,27 @@
+// Colour settings, kept in KCHESS.INI in the current directory.
+#pragma once
+
+#include "platform/platform.h"
+
+struct SettingsRecord {
+    Rgb whiteBoxColor = MakeRgb(130, 190, 190);     // wc
+    Rgb blackBoxColor = MakeRgb(64, 28, 228);       // bc
+    Rgb whitePieceColor = MakeRgb(230, 230, 230);   // awc
+    Rgb blackPieceColor = MakeRgb(4, 0, 4);         // abc
+    Rgb whiteMessageColor = MakeRgb(255, 255, 255); // wwc
+    Rgb blackMessageColor = MakeRgb(0, 0, 0);       // bbc
+    Rgb itemBackground = MakeRgb(160, 160, 160);    // bg
+    Rgb itemForeground = MakeRgb(0, 0, 0);          // fg
+    Rgb gameMessageColor = MakeRgb(255, 0, 0);      // no key
+};
+
+extern SettingsRecord Settings;
+
+constexpr const char* SETTINGS_FILE = "KCHESS.INI";
+constexpr const char* SETTINGS_SECTION = "General";
+
+// Reads the eight keys (awc, abc, wc, bc, wwc, bbc, bg, fg); missing ones keep
+// their current value.
+void LoadSettings(const char* path = SETTINGS_FILE);
+// Stores value in the field of key and writes that one key to the file.
+void StoreSetting(const char* key, Rgb value, const char* path = SETTINGS_FILE);

@@ -1,0 +1,33 @@
+#include "rules/game_state.h"
+
+#include "platform/platform.h"
+
+GameStateRecord GameState;
+
+void ClearGameState() { GameState = GameStateRecord(); }
+
+void ResetBoard() {
+    static const int32_t backRow[8] = {4, 2, 3, 5, 6, 3, 2, 4};
+    for (int32_t& cell : GameState.board) cell = 0;
+    for (int32_t& v : GameState.lastMove) v = 0;
+    for (int c = 0; c < 8; ++c) {
+        GameState.board[CellIndex(0, c)] = backRow[c];
+        GameState.board[CellIndex(1, c)] = W_PAWN;
+        GameState.board[CellIndex(6, c)] = B_PAWN;
+        GameState.board[CellIndex(7, c)] = backRow[c] + 7;
+    }
+    RepaintMainWindow();
+}
+
+int SideOfCode(int32_t code) {
+    if (code == 0 || code == 7) return -1;
+    return code < 7 ? 0 : 1;
+}
+
+int SideAt(int row, int col) { return SideOfCode(GameState.board[CellIndex(row, col)]); }
+
+int KindOfCode(int32_t code) {
+    if (code >= 1 && code <= 6) return code;
+    if (code >= 8 && code <= 13) return code - 7;
+    return 0;
+}

@@ -1,0 +1,63 @@
+// The board, the piece codes and the one record of the running game.
+#pragma once
+
+#include <cstdint>
+
+enum PieceCode : int32_t {
+    EMPTY = 0,
+    W_PAWN = 1, W_KNIGHT = 2, W_BISHOP = 3, W_ROOK = 4, W_QUEEN = 5, W_KING = 6,
+    NO_PIECE_7 = 7,   // never produced here; behaves as empty wherever it is met
+    B_PAWN = 8, B_KNIGHT = 9, B_BISHOP = 10, B_ROOK = 11, B_QUEEN = 12, B_KING = 13,
+};
+
+constexpr uint32_t WHITE = 0;
+constexpr uint32_t BLACK = 1;
+constexpr int BOARD_CELLS = 81;
+
+struct Square {
+    int32_t row = -1;
+    int32_t col = -1;
+};
+constexpr Square NO_SQUARE{-1, -1};
+inline bool IsNoSquare(Square s) { return s.row == -1 && s.col == -1; }
+inline bool OnBoard(int row, int col) { return row >= 0 && row < 8 && col >= 0 && col < 8; }
+inline int CellIndex(int row, int col) { return row * 9 + col; }
+inline uint32_t OtherSide(uint32_t side) { return side == 0 ? 1u : 0u; }
+
+struct GameStateRecord {
+    int32_t board[BOARD_CELLS] = {};
+    Square moveFrom;
+    Square moveTo;
+    Square enPassant;
+    uint8_t inGame = 0;
+    uint32_t sideToMove = 0;
+    uint32_t ownSide = 0;
+    uint8_t giveaway = 0;
+    uint8_t kingMoved = 0;
+    uint8_t rookMovedCol0 = 0;
+    uint8_t rookMovedCol7 = 0;
+    uint32_t whiteMoveCount = 0;
+    uint32_t blackMoveCount = 0;
+    int32_t lastMove[4] = {};   // from row, from col, to row, to col; all 0 when cleared
+    // time control and clocks
+    uint8_t blitz = 0;
+    uint8_t noTime = 0;
+    uint32_t whiteMinutes = 0;
+    uint32_t blackMinutes = 0;
+    uint32_t incrementSeconds = 0;
+    int32_t whiteClock = 0;     // seconds used; can go below 0 in blitz
+    int32_t blackClock = 0;
+};
+
+extern GameStateRecord GameState;
+
+// Back to the program-start values (tests and start-up).
+void ClearGameState();
+// All 81 cells 0, lastMove cleared, start position, window repainted.
+void ResetBoard();
+// -1 for an empty cell (0 or 7), 0 for white (1..6), 1 otherwise.
+int SideAt(int row, int col);
+// Side of a code: -1 none, 0 white, 1 black.
+int SideOfCode(int32_t code);
+// 1 pawn .. 6 king for a piece code, 0 for empty or unknown.
+int KindOfCode(int32_t code);

@@ -1,0 +1,3 @@
+#include "view/board_view.h"
+
+BoardViewRecord BoardView;
