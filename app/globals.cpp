@@ -3,3 +3,6 @@
 
 ConnectionRecord Connection;
 SettingsRecord Settings;
+#include "app/main_window.h"
+
+bool EditMode = false;

@@ -1,0 +1,4 @@
+// Placeholder until the real one lands.
+#include "net/chat.h"
+
+void SendChatLine() {}

@@ -1,0 +1,5 @@
+// Placeholder until the real one lands.
+#include "view/saved_game.h"
+
+void SaveGame() {}
+void LoadGame() {}

@@ -1,0 +1,5 @@
+// Saving and loading .chess files.
+#pragma once
+
+void SaveGame();
+void LoadGame();
