@@ -231,3 +231,7 @@ void OpenHelpPage(const char* path);
 // Program resources by name: "F_FONT", "SND", "KCHESS.HTM".
 bool LoadResource(const char* name, std::vector<uint8_t>& bytes);
 void PlaySoundFile(const char* path);          // asynchronous; silent without audio
+
+// Tests: paints the board (onPaint) into an offscreen image of the given
+// client size; pixels row by row, 0x00BBGGRR. False when no painter exists.
+bool RenderBoardImage(int width, int height, std::vector<Rgb>& pixels);

@@ -389,3 +389,4 @@ bool LoadResource(const char* name, std::vector<uint8_t>& bytes) {
     return true;
 }
 void PlaySoundFile(const char*) { ++st.sounds; }
+bool RenderBoardImage(int, int, std::vector<Rgb>&) { return false; }
