@@ -80,9 +80,11 @@ struct DialogTemplate {
 
 enum DialogEvent {
     DLG_INIT,      // before the dialog is shown
-    DLG_COMMAND,   // button click or radio click; id is the control
+    DLG_COMMAND,   // click on a push button, radio or check box; id is the control.
+                   // The Enter key gives DLG_COMMAND with id 1 (OK).
     DLG_HELP,      // F1
-    DLG_CANCEL,    // Escape or the close box (id 2)
+    DLG_CANCEL,    // Escape or the close box (id 2); when the procedure does not
+                   // handle it (returns false) the dialog ends with 2
 };
 
 struct DialogContext;   // opaque, valid during the dialog
