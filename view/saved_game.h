@@ -1,5 +1,19 @@
-// Saving and loading .chess files.
+// Saving and loading .chess files; the same bytes travel as the load message.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// No real game has a move list anywhere near this long; a larger block is refused.
+constexpr uint32_t MAX_MOVE_LIST_BYTES = 30 * 10000;
 
 void SaveGame();
 void LoadGame();
+
+// Checks a 372-byte header (type byte at offset 0) for a block of blockBytes:
+// moveListBytes within MAX_MOVE_LIST_BYTES and equal to what is there, board
+// cells and colours in range. False means: refuse it, change nothing.
+bool LoadedGameIsValid(const uint8_t* header, size_t blockBytes);
+// Installs the header's fields and the block's rows into GameState and the
+// move list. asClient: this PC plays the colour opposite to saverColour.
+void InstallLoadedGame(const uint8_t* header, const uint8_t* block, size_t blockBytes, bool asClient);
