@@ -3,11 +3,19 @@
 
 #include <cstdint>
 
+#include "rules/game_state.h"
+
 struct BoardViewRecord {
     bool rotated = false;
     bool paintSuspended = false;
     int piecesFontHeight = 48;
+    // A left-button drag is under way: the press square is drawn empty until
+    // the release, however often the board is repainted in between.
     bool dragging = false;
+    Square hiddenSquare;
+    // A left press was taken inside the board rectangle and its release is
+    // still to come; a release without one submits nothing.
+    bool leftPressTaken = false;
 };
 
 extern BoardViewRecord BoardView;
@@ -17,8 +25,12 @@ struct BoardGeometryResult {
     int cw = 0, ch = 0;   // square size
 };
 BoardGeometryResult BoardGeometry(int clientWidth, int clientHeight);
+// The geometry of the main window's current client area.
+BoardGeometryResult CurrentBoardGeometry();
 // Top-left corner of a square in the current orientation.
 void SquareCorner(const BoardGeometryResult& g, int row, int col, int* left, int* top);
 bool IsLightSquare(int row, int col);
+// Character of the pieces font for a piece code, 0 for codes that draw nothing.
+char GlyphForCode(int32_t code);
 void PaintBoard();
 void ToggleRotation();
