@@ -10,7 +10,12 @@ enum CheckState { CHECK_NONE = 0, CHECK_SINGLE = 1, CHECK_DOUBLE = 2, CHECK_MATE
 
 // The move from GameState.moveFrom to GameState.moveTo.
 // quiet=false, fullCheck=false: a user move, with messages, carried out when legal.
-// quiet=true, fullCheck=false: reach probe.  quiet=true, fullCheck=true: step probe.
+// quiet=true, fullCheck=false: reach probe, true when the piece attacks the
+//   square (pawns their two forward diagonals, kings their neighbours, the
+//   others by geometry over a free path; the occupant of the square plays no part).
+// quiet=true, fullCheck=true: step probe, true when the piece belongs to
+//   GameState.sideToMove and the move is legal for it.
+// Probes change nothing in GameState.
 bool AttemptMove(bool quiet, bool fullCheck);
 
 Square FindKing(uint32_t side);
@@ -22,18 +27,27 @@ struct AttackCount {
 AttackCount CountAttackers(uint32_t side, Square target);
 int CountKingSteps(uint32_t side);
 int KingDanger(uint32_t side, bool quick);
+// The check mark of the move just applied, for the side now to move, with
+// GameState.enPassant as that move left it (the receiver sets it first).
+int MoveCheckState(uint32_t sideNowToMove);
+// True when some piece of `side` has a legal move (a step probe succeeds).
+bool SideHasLegalMove(uint32_t side);
 bool SideHasCapture(uint32_t side);
 bool SideHasNoPieces(uint32_t side);
 
 // Move text.
 constexpr size_t MOVE_TEXT_SIZE = 100;
-void SquareName(char* buffer, int row, int col);    // writes two characters
+void SquareName(char* buffer, int row, int col);    // writes two characters and a NUL
 void PieceLetter(char* buffer, int row, int col);   // letter and NUL, or nothing
 void AddMoveToList(int columnSelector, const char* text);   // 901 white, 902 black
 constexpr int MOVE_COLUMN_WHITE = 901;
 constexpr int MOVE_COLUMN_BLACK = 902;
 const char* CheckMark(int checkState);             // "", "+", "++", "#"
 const char* PromotionLetter(int32_t code);         // "K","B","R","Q" or ""
+// "<number>." followed by the piece letter, the from-square, "-" or ":" after
+// the to-square's occupant, and the to-square; read from the board before the
+// piece moves (an en passant victim already on the to-square).
+void WriteMoveText(char* buffer, size_t size, uint32_t number, Square from, Square to);
 
 // Promotion: 0 when nothing was promoted, else the new code on the board.
 int32_t PromotePawn(uint32_t side);

@@ -1,0 +1,85 @@
+// Move texts and the move list. Both PCs build the same text from the same
+// board, so no text ever travels over the connection.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "rules/rules.h"
+
+void SquareName(char* buffer, int row, int col) {
+    buffer[0] = static_cast<char>('a' + col);
+    buffer[1] = static_cast<char>('1' + row);
+    buffer[2] = 0;
+}
+
+void PieceLetter(char* buffer, int row, int col) {
+    static const char letters[7] = {0, 0, 'N', 'B', 'R', 'Q', 'K'};
+    const int kind = KindOfCode(GameState.board[CellIndex(row, col)]);
+    if (kind < 2) return;   // pawn or empty: the buffer keeps what it had
+    buffer[0] = letters[kind];
+    buffer[1] = 0;
+}
+
+const char* CheckMark(int checkState) {
+    switch (checkState) {
+    case CHECK_SINGLE: return "+";
+    case CHECK_DOUBLE: return "++";
+    case CHECK_MATE: return "#";
+    default: return "";
+    }
+}
+
+const char* PromotionLetter(int32_t code) {
+    switch (KindOfCode(code)) {
+    case 2: return "K";   // a knight: the letter N is not used for promotions
+    case 3: return "B";
+    case 4: return "R";
+    case 5: return "Q";
+    default: return "";
+    }
+}
+
+void WriteMoveText(char* buffer, size_t size, uint32_t number, Square from, Square to) {
+    if (size == 0) return;
+    char letter[2] = {};
+    PieceLetter(letter, from.row, from.col);
+    char fromName[3], toName[3];
+    SquareName(fromName, from.row, from.col);
+    SquareName(toName, to.row, to.col);
+    const char* separator = SideAt(to.row, to.col) == -1 ? "-" : ":";
+    snprintf(buffer, size, "%u.%s%s%s%s", number, letter, fromName, separator, toName);
+}
+
+void AddMoveToList(int columnSelector, const char* text) {
+    int column;
+    if (columnSelector == MOVE_COLUMN_WHITE) column = 1;
+    else if (columnSelector == MOVE_COLUMN_BLACK) column = 2;
+    else return;
+    if (!text) return;
+    const char* dot = strchr(text, '.');
+    if (!dot) return;
+    // The number before the point picks the row; a move past the last row
+    // opens a new one, numbered by its position.
+    char digits[16] = {};
+    const size_t len = static_cast<size_t>(dot - text);
+    if (len == 0 || len >= sizeof digits) return;
+    memcpy(digits, text, len);
+    for (size_t i = 0; i < len; ++i)
+        if (digits[i] < '0' || digits[i] > '9') return;
+    const unsigned long n = strtoul(digits, nullptr, 10);
+    if (n == 0) return;
+
+    const int count = MoveListRowCount();
+    int row;
+    if (n > static_cast<unsigned long>(count)) {
+        char number[16];
+        snprintf(number, sizeof number, "%u", static_cast<unsigned>(count + 1));
+        MoveListInsertRow(count, number);
+        row = count;
+    } else {
+        row = static_cast<int>(n) - 1;
+    }
+    MoveListSetCell(row, column, dot + 1);
+    MoveListScrollToBottom();
+}
