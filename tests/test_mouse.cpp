@@ -8,6 +8,7 @@
 
 #include "app/main_window.h"
 #include "app/settings.h"
+#include "net/peer.h"
 #include "platform/fake/fake_platform.h"
 #include "rules/game_state.h"
 #include "support/test_support.h"
@@ -79,6 +80,7 @@ protected:
         SetBoardFromFen(START);
     }
     void TearDown() override {
+        SetPeerSink(nullptr);
         for (char k : {'K', 'Q', 'R', 'B', 'N', 'P'}) FakeSetKeyDown(k, false);
     }
 };
@@ -292,6 +294,42 @@ TEST_F(MouseTest, ReleaseOutsideAGameIsRefusedByTheRules) {
     EXPECT_TRUE(GlyphDrawnOn("e2"));
     ASSERT_EQ(FakeLogLines().size(), 1u);
     EXPECT_EQ(FakeLogLines()[0].text, "***<Game>*** Not in a game !\r\n");
+}
+
+TEST_F(MouseTest, DragInAGameSubmitsTheMove) {
+    int sent = 0;
+    SetPeerSink([&](const uint8_t*, size_t) { ++sent; });
+    GameState.inGame = 1;
+    GameState.ownSide = WHITE;
+    GameState.sideToMove = WHITE;
+
+    // on the spot: nothing changes, nothing is said, the piece is drawn again
+    Press(MOUSE_LEFT, "e2");
+    FakeClearPaintOps();
+    Release("e2");
+    EXPECT_EQ(At("e2"), W_PAWN);
+    EXPECT_TRUE(GlyphDrawnOn("e2"));
+    // from an empty square: refused without a message
+    Press(MOUSE_LEFT, "e4");
+    EXPECT_EQ(FakeCursor(), "glyph:`");
+    Release("e5");
+    EXPECT_EQ(sent, 0);
+    EXPECT_TRUE(FakeBoxes().empty());
+    EXPECT_TRUE(FakeLogLines().empty());
+    EXPECT_EQ(GameState.sideToMove, WHITE);
+
+    Press(MOUSE_LEFT, "e2");
+    FakeClearPaintOps();
+    Release("e4");
+    EXPECT_EQ(At("e2"), EMPTY);
+    EXPECT_EQ(At("e4"), W_PAWN);
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(GameState.sideToMove, BLACK);
+    EXPECT_TRUE(GlyphDrawnOn("e4"));
+    EXPECT_FALSE(GlyphDrawnOn("e2"));
+    // the last paint carries the white marker from e2 to e4
+    ASSERT_FALSE(FakePaintOps().empty());
+    EXPECT_EQ(FakePaintOps().back(), "line 315 461 315 319 16777215");
 }
 
 }  // namespace
