@@ -1,4 +1,416 @@
-// Placeholder until the real one lands.
 #include "net/receive.h"
 
-void StartReceiveThread() {}
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/types.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "app/connection.h"
+#include "net/chat.h"
+#include "net/peer.h"
+#include "net/requests.h"
+#include "net/wire.h"
+#include "platform/platform.h"
+#include "rules/game_state.h"
+#include "rules/history.h"
+#include "rules/rules.h"
+#include "view/board_view.h"
+#include "view/clocks.h"
+#include "view/message_log.h"
+#include "view/saved_game.h"
+
+namespace {
+
+std::mutex threadsMutex;
+std::condition_variable threadsCv;
+int threadsRunning = 0;
+
+void GameMessage(const char* text) { AppendLog(text, GameState.ownSide, true); }
+
+// ------------------------------------------------------------------ checks of untrusted values
+
+bool IsPieceCode(int32_t code) { return code >= 0 && code <= 13; }
+
+bool IsPromotionCode(int32_t code) { return code == 0 || (code >= 2 && code <= 6) || (code >= 9 && code <= 13); }
+
+bool BoardIsValid(const int32_t* board) {
+    for (int i = 0; i < BOARD_CELLS; ++i)
+        if (!IsPieceCode(board[i])) return false;
+    return true;
+}
+
+bool MoveIsValid(const MoveMessage& m) {
+    if (!OnBoard(m.fromRow, m.fromCol) || !OnBoard(m.toRow, m.toCol)) return false;
+    if (!IsPromotionCode(m.promotion)) return false;
+    const bool noEnPassant = m.enPassantRow == -1 && m.enPassantCol == -1;
+    return noEnPassant || OnBoard(m.enPassantRow, m.enPassantCol);
+}
+
+// ------------------------------------------------------------------ handlers (UI thread)
+
+void AppendText(char* text, size_t size, const char* more) {
+    const size_t used = strnlen(text, size);
+    if (used + 1 >= size) return;
+    snprintf(text + used, size - used, "%s", more);
+}
+
+void ApplyMove(const uint8_t* msg) {
+    const MoveMessage m = DecodeMove(msg);
+    if (!MoveIsValid(m)) {
+        GameMessage("Ignored an invalid move from the peer.");
+        return;
+    }
+    const uint32_t mover = GameState.sideToMove;
+    SaveUndoPoint(mover);
+
+    GameState.lastMove[0] = m.fromRow;
+    GameState.lastMove[1] = m.fromCol;
+    GameState.lastMove[2] = m.toRow;
+    GameState.lastMove[3] = m.toCol;
+    uint32_t& count = mover == WHITE ? GameState.whiteMoveCount : GameState.blackMoveCount;
+    ++count;
+
+    int32_t* board = GameState.board;
+    const int from = CellIndex(m.fromRow, m.fromCol);
+    const int to = CellIndex(m.toRow, m.toCol);
+    // En passant: a pawn going diagonally onto an empty square takes the pawn
+    // beside it, which is first put onto the to-square.
+    if (KindOfCode(board[from]) == 1 && SideAt(m.toRow, m.toCol) == -1 && m.fromRow != m.toRow &&
+        m.fromCol != m.toCol) {
+        const int victimRow = mover == WHITE ? m.toRow - 1 : m.toRow + 1;
+        if (OnBoard(victimRow, m.toCol)) {
+            const int victim = CellIndex(victimRow, m.toCol);
+            board[to] = board[victim];
+            board[victim] = 0;
+        }
+    }
+
+    char text[MOVE_TEXT_SIZE] = {};
+    WriteMoveText(text, sizeof text, count, Square{m.fromRow, m.fromCol}, Square{m.toRow, m.toCol});
+    board[to] = board[from];
+    board[from] = 0;
+    if (m.promotion != 0) {
+        AppendText(text, sizeof text, PromotionLetter(m.promotion));
+        board[to] = m.promotion;
+    }
+    GameState.enPassant = Square{m.enPassantRow, m.enPassantCol};
+
+    const int check = MoveCheckState(OtherSide(mover));
+    AppendText(text, sizeof text, CheckMark(check));
+    if (check == CHECK_MATE) GameMessage("Mate!");
+    AddMoveToList(mover == WHITE ? MOVE_COLUMN_WHITE : MOVE_COLUMN_BLACK, text);
+
+    GameState.whiteClock = m.whiteClock;
+    GameState.blackClock = m.blackClock;
+    GameState.sideToMove = OtherSide(mover);
+    PlayMoveSound();
+    GameState.moveFrom = NO_SQUARE;
+    GameState.moveTo = NO_SQUARE;
+
+    if (GameState.giveaway && (SideHasNoPieces(WHITE) || SideHasNoPieces(BLACK))) {
+        MessageBoxCall box;
+        box.title = "Message";
+        box.text = "Mate !";
+        box.buttons = BOX_OK;
+        box.defaultAnswer = ANSWER_OK;
+        ShowMessageBox(box);
+    }
+    RepaintMainWindow();
+}
+
+void ApplyCastle(const uint8_t* msg) {
+    const CastleMessage m = DecodeCastle(msg);
+    const uint32_t mover = GameState.sideToMove;
+    SaveUndoPoint(mover);
+
+    uint32_t& count = mover == WHITE ? GameState.whiteMoveCount : GameState.blackMoveCount;
+    ++count;
+    const bool queenSide = m.queenSide != 0;
+    char text[MOVE_TEXT_SIZE] = {};
+    snprintf(text, sizeof text, "%u.%s", count, queenSide ? "O-O-O" : "O-O");
+    AddMoveToList(mover == WHITE ? MOVE_COLUMN_WHITE : MOVE_COLUMN_BLACK, text);
+
+    const int row = mover == WHITE ? 0 : 7;
+    const int kingTo = queenSide ? 2 : 6;
+    const int rookFrom = queenSide ? 0 : 7;
+    const int rookTo = queenSide ? 3 : 5;
+    GameState.lastMove[0] = row;
+    GameState.lastMove[1] = 4;
+    GameState.lastMove[2] = row;
+    GameState.lastMove[3] = kingTo;
+    int32_t* board = GameState.board;
+    board[CellIndex(row, kingTo)] = board[CellIndex(row, 4)];
+    board[CellIndex(row, rookTo)] = board[CellIndex(row, rookFrom)];
+    board[CellIndex(row, 4)] = 0;
+    board[CellIndex(row, rookFrom)] = 0;
+
+    GameState.whiteClock = m.whiteClock;
+    GameState.blackClock = m.blackClock;
+    GameState.enPassant = NO_SQUARE;
+    GameState.sideToMove = OtherSide(mover);
+    PlayMoveSound();
+    RepaintMainWindow();
+}
+
+void ApplyNewGame(const uint8_t* msg) {
+    const NewGameMessage m = DecodeNewGame(msg);
+    if (m.serverColour > 1 || !BoardIsValid(m.board)) {
+        GameMessage("Ignored an invalid new game from the peer.");
+        return;
+    }
+    GameState.whiteMinutes = m.whiteMinutes;
+    GameState.blackMinutes = m.blackMinutes;
+    GameState.incrementSeconds = m.incrementSeconds;
+    GameState.giveaway = m.giveaway ? 1 : 0;
+    GameState.inGame = 1;
+    GameState.ownSide = m.serverColour == 0 ? BLACK : WHITE;
+
+    const char* colourName = GameState.ownSide == WHITE ? "white" : "black";
+    char text[LOG_LINE_SIZE] = {};
+    if (m.type == MSG_NEW_GAME_BLITZ) {
+        GameState.blitz = 1;
+        GameState.noTime = 0;
+        snprintf(text, sizeof text,
+                 "Your server has set the options to these :\r\nYour color : %s\r\n"
+                 "MaxMinutes for white/black : %u/%u adding %u seconds",
+                 colourName, m.whiteMinutes, m.blackMinutes, m.incrementSeconds);
+    } else if (m.type == MSG_NEW_GAME_NO_TIME) {
+        GameState.blitz = 0;
+        GameState.noTime = 1;
+        snprintf(text, sizeof text,
+                 "Your server has set the options to these :\r\nYour color : %s\r\nNo time for playing.", colourName);
+    } else {
+        GameState.blitz = 0;
+        GameState.noTime = 0;
+        snprintf(text, sizeof text,
+                 "Your server has set the options to these :\r\nYour color : %s\r\nMaxMinutes for 40 moves : %u/%u",
+                 colourName, m.whiteMinutes, m.blackMinutes);
+    }
+    GameMessage(text);
+    if (GameState.giveaway) GameMessage("This is a Give-Away game!");
+
+    // The board first, so that the repaint of the rotation shows it.
+    for (int i = 0; i < BOARD_CELLS; ++i) GameState.board[i] = m.board[i];
+    // ToggleRotation flips it: the own colour ends at the bottom.
+    BoardView.rotated = GameState.ownSide == WHITE;
+    ToggleRotation();
+
+    for (int32_t& v : GameState.lastMove) v = 0;
+    GameState.sideToMove = WHITE;
+    GameState.whiteMoveCount = 0;
+    GameState.blackMoveCount = 0;
+    GameState.whiteClock = 0;
+    GameState.blackClock = 0;
+    GameState.kingMoved = 0;
+    GameState.rookMovedCol0 = 0;
+    GameState.rookMovedCol7 = 0;
+    GameState.enPassant = NO_SQUARE;
+    ForgetUndoPoint();
+
+    StopClockTimer();
+    MoveListClear();
+    StartClockTimer();
+}
+
+void ApplyLoadGame(const uint8_t* header, const uint8_t* block, size_t blockBytes) {
+    if (!LoadedGameIsValid(header, blockBytes)) {
+        GameMessage("Ignored an invalid game from the peer.");
+        return;
+    }
+    InstallLoadedGame(header, block, blockBytes, true);
+    GameMessage("Your server has loaded an existing game.");
+    ForgetUndoPoint();
+    RepaintMainWindow();
+    GameState.inGame = 1;
+}
+
+void ApplyChat(const uint8_t* msg) {
+    // The text field may lack its NUL: take at most 999 characters of it.
+    char text[1000] = {};
+    const char* field = reinterpret_cast<const char*>(msg + HEADER_SIZE);
+    memcpy(text, field, strnlen(field, sizeof text - 1));
+    const uint32_t peer = OtherSide(GameState.ownSide);
+    char line[LOG_LINE_SIZE];
+    FormatChatEcho(line, sizeof line, peer == WHITE ? "white" : "black", text);
+    AppendLog(line, peer, false);
+}
+
+void ApplyMessage(const uint8_t* msg) {
+    switch (msg[0]) {
+    case MSG_CHAT:
+        ApplyChat(msg);
+        break;
+    case MSG_RESIGN:
+        GameMessage("Remote side resigned !");
+        GameMessage("1-0");
+        GameState.inGame = 0;
+        break;
+    case MSG_NEW_GAME_40_MOVES:
+    case MSG_NEW_GAME_BLITZ:
+    case MSG_NEW_GAME_NO_TIME:
+        ApplyNewGame(msg);
+        break;
+    case MSG_MOVE:
+        ApplyMove(msg);
+        break;
+    case MSG_CASTLE:
+        ApplyCastle(msg);
+        break;
+    case MSG_ADD_SECONDS: {
+        const AddSecondsMessage m = DecodeAddSeconds(msg);
+        GameMessage("Your opponent added seconds to your time.");
+        GameState.whiteClock = m.whiteClock;
+        GameState.blackClock = m.blackClock;
+        break;
+    }
+    case MSG_DRAW_OFFER:
+        HandleDrawOffer();
+        break;
+    case MSG_DRAW_ANSWER:
+        HandleDrawAnswer(DecodeAnswer(msg));
+        break;
+    case MSG_TAKE_BACK_REQUEST:
+        HandleTakeBackRequest();
+        break;
+    case MSG_TAKE_BACK_ANSWER:
+        HandleTakeBackAnswer(DecodeAnswer(msg));
+        break;
+    default:
+        break;
+    }
+}
+
+// The peer is gone between two messages (or sent something that cannot be
+// framed): the game stops, the program stays open.
+void ConnectionEnded() {
+    RunOnUiThread([] {
+        GameMessage("Connection is terminated !");
+        GameState.inGame = 0;
+        Connection.connected = 0;
+    });
+}
+
+// The connection broke inside a message: the program closes.
+void ConnectionBrokenInMessage() {
+    RunOnUiThread([] { GameMessage("Connection is terminated !"); });
+    PostToUiThread([] { CloseMainWindow(); });
+}
+
+// ------------------------------------------------------------------ reading (receive thread)
+
+// 1 a byte was read, 0 the peer closed or the read failed.
+int ReadTypeByte(int socket, uint8_t* type) {
+    for (;;) {
+        const ssize_t n = recv(socket, type, 1, 0);
+        if (n == 1) return 1;
+        if (n < 0 && errno == EINTR) continue;
+        return 0;
+    }
+}
+
+bool ReadExactly(int socket, uint8_t* buffer, size_t length) {
+    size_t got = 0;
+    while (got < length) {
+        const ssize_t n = recv(socket, buffer + got, length - got, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void ReceiveLoop() {
+    const int socket = Connection.peerSocket;
+    {
+        char address[INET_ADDRSTRLEN] = {};
+        in_addr a{};
+        a.s_addr = Connection.peerAddress;
+        inet_ntop(AF_INET, &a, address, sizeof address);
+        char title[LOG_LINE_SIZE] = {};
+        snprintf(title, sizeof title, "Korvax Chess connected to %s:%u", address,
+                 static_cast<unsigned>(Connection.peerPort));
+        const std::string titleText = title;
+        RunOnUiThread([&titleText] { SetMainWindowTitle(titleText.c_str()); });
+    }
+    Connection.connected = 1;
+
+    std::vector<uint8_t> message;
+    for (;;) {
+        uint8_t type = 0;
+        if (!ReadTypeByte(socket, &type)) {
+            ConnectionEnded();
+            return;
+        }
+        const size_t size = MessageSize(type);
+        if (size == 0) {
+            // No size is known for it, so the stream cannot be followed any more.
+            ConnectionEnded();
+            return;
+        }
+        message.assign(size, 0);
+        message[0] = type;
+        if (!ReadExactly(socket, message.data() + 1, size - 1)) {
+            ConnectionBrokenInMessage();
+            return;
+        }
+        if (type == MSG_LOAD_GAME) {
+            const uint32_t blockBytes = GetU32(message.data(), 368);
+            if (blockBytes > MAX_MOVE_LIST_BYTES) {
+                // Too large to skip safely: the stream cannot be followed.
+                ConnectionEnded();
+                return;
+            }
+            std::vector<uint8_t> block(static_cast<size_t>(blockBytes) + 10, 0);
+            if (RecvAll(socket, block.data(), blockBytes, 0) != static_cast<long>(blockBytes)) {
+                ConnectionBrokenInMessage();
+                return;
+            }
+            RunOnUiThread([&] { ApplyLoadGame(message.data(), block.data(), blockBytes); });
+            continue;
+        }
+        RunOnUiThread([&] { ApplyMessage(message.data()); });
+    }
+}
+
+void ReceiveThread() {
+    ReceiveLoop();
+    std::lock_guard<std::mutex> lock(threadsMutex);
+    --threadsRunning;
+    threadsCv.notify_all();
+}
+
+}  // namespace
+
+void StartReceiveThread() {
+    {
+        std::lock_guard<std::mutex> lock(threadsMutex);
+        ++threadsRunning;
+    }
+    // Default stack: a few kilobytes would not hold the message buffers and the probes.
+    std::thread(ReceiveThread).detach();
+}
+
+bool JoinReceiveThreadForTests(int timeoutMs, const std::function<void()>& whileWaiting) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::unique_lock<std::mutex> lock(threadsMutex);
+    for (;;) {
+        if (threadsRunning == 0) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        if (whileWaiting) {
+            lock.unlock();
+            whileWaiting();
+            lock.lock();
+        } else {
+            threadsCv.wait_until(lock, deadline);
+        }
+    }
+}

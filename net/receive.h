@@ -1,5 +1,14 @@
-// The thread that reads the peer's messages and applies each on the UI thread.
+// The thread that reads the peer's messages. It only reads the socket: each
+// whole message is applied on the UI thread (RunOnUiThread), so the game state
+// and the widgets are touched by one thread only.
 #pragma once
 
-// Starts ReceiveThread (detached) on Connection.peerSocket.
+#include <functional>
+
+// Starts ReceiveThread, detached, on Connection.peerSocket.
 void StartReceiveThread();
+
+// Tests: waits until every receive thread started so far has ended, calling
+// whileWaiting (for instance to run the work queued for the UI thread) in the
+// meantime. False when timeoutMs passed first.
+bool JoinReceiveThreadForTests(int timeoutMs, const std::function<void()>& whileWaiting = {});

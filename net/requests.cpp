@@ -1,7 +1,142 @@
-// Placeholder until the real one lands.
 #include "net/requests.h"
 
-void ResignGame() {}
-void OfferDraw() {}
-void RequestTakeBack() {}
-void AddSecondsToOpponent(int) {}
+#include <vector>
+
+#include "app/connection.h"
+#include "net/peer.h"
+#include "net/wire.h"
+#include "platform/platform.h"
+#include "rules/game_state.h"
+#include "rules/history.h"
+#include "view/clocks.h"
+#include "view/message_log.h"
+
+namespace {
+
+void GameMessage(const char* text) { AppendLog(text, GameState.ownSide, true); }
+
+int AskYesNo(const char* text) {
+    MessageBoxCall box;
+    box.title = "Message";
+    box.text = text;
+    box.buttons = BOX_YES_NO;
+    box.defaultAnswer = ANSWER_NO;
+    box.ownedByMainWindow = true;
+    return ShowMessageBox(box);
+}
+
+// A request of our own goes ahead on any answer but No.
+bool Confirmed() { return AskYesNo("Are you sure ?") != ANSWER_NO; }
+
+bool RequestAllowed() {
+    if (!Connection.connected) {
+        GameMessage("Not connected.");
+        return false;
+    }
+    if (!GameState.inGame) {
+        GameMessage("Not in a game.");
+        return false;
+    }
+    return true;
+}
+
+void SendHeaderOnly(uint8_t type) {
+    std::vector<uint8_t> message;
+    EncodeHeaderOnly(type, message);
+    SendToPeer(message);
+}
+
+void SendAnswer(uint8_t type, bool accepted) {
+    std::vector<uint8_t> message;
+    EncodeAnswer(type, accepted, message);
+    SendToPeer(message);
+}
+
+}  // namespace
+
+void ResignGame() {
+    if (!RequestAllowed()) return;
+    if (!Confirmed()) return;
+    SendHeaderOnly(MSG_RESIGN);
+    GameState.inGame = 0;
+    GameMessage("0-1");
+    StopClockTimer();
+}
+
+void OfferDraw() {
+    if (!RequestAllowed()) return;
+    if (!Confirmed()) return;
+    SendHeaderOnly(MSG_DRAW_OFFER);
+}
+
+void RequestTakeBack() {
+    if (!RequestAllowed()) return;
+    // Only right after one's own move.
+    if (GameState.sideToMove == GameState.ownSide) return;
+    if (!Confirmed()) return;
+    SendHeaderOnly(MSG_TAKE_BACK_REQUEST);
+}
+
+void AddSecondsToOpponent(int commandId) {
+    if (commandId < 301 || commandId > 306) return;
+    const int32_t seconds = (commandId - 300) * 10;
+    int32_t& opponentClock = GameState.ownSide == BLACK ? GameState.whiteClock : GameState.blackClock;
+    if (opponentClock < seconds) return;
+    opponentClock -= seconds;
+    AddSecondsMessage message;
+    message.whiteClock = GameState.whiteClock;
+    message.blackClock = GameState.blackClock;
+    std::vector<uint8_t> bytes;
+    EncodeAddSeconds(message, bytes);
+    SendToPeer(bytes);
+}
+
+void HandleDrawOffer() {
+    if (AskYesNo("Remote side offers draw. Accept ? ") == ANSWER_YES) {
+        GameState.inGame = 0;
+        SendAnswer(MSG_DRAW_ANSWER, true);
+        GameMessage("1/2-1/2");
+    } else {
+        SendAnswer(MSG_DRAW_ANSWER, false);
+    }
+}
+
+void HandleDrawAnswer(bool accepted) {
+    if (accepted) {
+        GameState.inGame = 0;
+        GameMessage("Draw offer accepted !");
+        GameMessage("1/2-1/2");
+    } else {
+        GameMessage("Draw offer rejected !");
+    }
+}
+
+void HandleTakeBackRequest() {
+    const uint32_t requester = OtherSide(GameState.ownSide);
+    const bool undoable = GameState.inGame && GameState.sideToMove == GameState.ownSide && LastMoveUndo.valid &&
+                          LastMoveUndo.mover == requester;
+    if (!undoable) {
+        // We moved after the request was sent, or there is nothing of theirs to undo.
+        SendAnswer(MSG_TAKE_BACK_ANSWER, false);
+        return;
+    }
+    if (AskYesNo("Remote side wants to take back last move. Accept ? ") != ANSWER_YES) {
+        SendAnswer(MSG_TAKE_BACK_ANSWER, false);
+        return;
+    }
+    UndoLastMove();
+    SendAnswer(MSG_TAKE_BACK_ANSWER, true);
+    GameMessage("Move taken back.");
+}
+
+void HandleTakeBackAnswer(bool accepted) {
+    // The peer undid our move only if it had not moved itself; then it is
+    // still its turn here and our move is the one we can undo.
+    if (accepted && GameState.sideToMove != GameState.ownSide && LastMoveUndo.valid &&
+        LastMoveUndo.mover == GameState.ownSide) {
+        UndoLastMove();
+        GameMessage("Move taken back.");
+        return;
+    }
+    GameMessage("Take back refused.");
+}
