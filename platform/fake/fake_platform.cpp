@@ -219,6 +219,7 @@ void DialogListAdd(DialogContext* dlg, int id, const char* text) { dlg->controls
 void DialogListSelect(DialogContext* dlg, int id, int index) { dlg->controls[id].selected = index; }
 int DialogListSelected(DialogContext* dlg, int id) { return dlg->controls[id].selected; }
 int DialogListCount(DialogContext* dlg, int id) { return static_cast<int>(dlg->controls[id].items.size()); }
+std::vector<std::string> FakeDialogListItems(DialogContext* dlg, int id) { return dlg->controls[id].items; }
 
 // ------------------------------------------------------------------ main window
 bool CreateMainWindow(const MainWindowSpec& spec) {

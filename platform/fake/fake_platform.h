@@ -49,3 +49,5 @@ int FakePumpUi(int timeoutMs);
 std::vector<FakeTimer> FakeTimers();
 void FakeFireTimer(int id);
 int FakeQuitCode();   // -1 while no quit was asked
+// The entries of a list box of a running dialog, in order.
+std::vector<std::string> FakeDialogListItems(DialogContext* dlg, int id);
