@@ -13,7 +13,12 @@ void LoadGame();
 // Checks a 372-byte header (type byte at offset 0) for a block of blockBytes:
 // moveListBytes within MAX_MOVE_LIST_BYTES and equal to what is there, board
 // cells and colours in range. False means: refuse it, change nothing.
+// The type and length bytes are not looked at. A moveListBytes that is not a
+// multiple of 30 passes: its whole rows are taken and the rest is ignored.
 bool LoadedGameIsValid(const uint8_t* header, size_t blockBytes);
 // Installs the header's fields and the block's rows into GameState and the
 // move list. asClient: this PC plays the colour opposite to saverColour.
+// Leaves inGame, the time control, giveaway, lastMove, the board's rotation
+// and the clock timer alone; the en passant square of the game before is
+// dropped, and so is the take-back undo point.
 void InstallLoadedGame(const uint8_t* header, const uint8_t* block, size_t blockBytes, bool asClient);
