@@ -69,6 +69,7 @@ protected:
         FakeReset();
         ClearGameState();
         ForgetUndoPoint();
+        sent.clear();
         SetPeerSink([this](const uint8_t* bytes, size_t size) { sent.emplace_back(bytes, bytes + size); });
     }
     void TearDown() override {
