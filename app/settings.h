@@ -25,3 +25,10 @@ constexpr const char* SETTINGS_SECTION = "General";
 void LoadSettings(const char* path = SETTINGS_FILE);
 // Stores value in the field of key and writes that one key to the file.
 void StoreSetting(const char* key, Rgb value, const char* path = SETTINGS_FILE);
+
+// One value of the INI file: true with the decimal number when the key is
+// there with a value; section and key match without regard to case.
+bool ReadSettingValue(const char* path, const char* section, const char* key, uint32_t* value);
+// Replaces the key's line in place, or adds the key (and the section); the
+// file is created when missing. False when the file could not be written.
+bool WriteSettingValue(const char* path, const char* section, const char* key, const char* value);

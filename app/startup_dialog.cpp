@@ -1,0 +1,161 @@
+// The startup dialog: server or client mode, the port, and the server's host.
+#include "app/startup_dialog.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "app/connection.h"
+
+namespace {
+
+enum {
+    ID_OK = 1,
+    ID_CANCEL = 2,
+    ID_SERVER_PORT = 101,
+    ID_HOST = 102,
+    ID_CLIENT_PORT = 103,
+    ID_SERVER_MODE = 301,
+    ID_CLIENT_MODE = 302,
+};
+
+const DialogControl startupControls[] = {
+    {CTL_GROUP, -1, "Please choose the connection method", 8, 6, 332, 79, CF_NONE},
+    {CTL_RADIO, ID_SERVER_MODE, "Server Mode", 17, 23, 60, 12, CF_GROUP_START},
+    {CTL_RADIO, ID_CLIENT_MODE, "Client Mode", 18, 39, 60, 12, CF_NONE},
+    {CTL_LABEL, -1, "Port Number:", 90, 25, 47, 8, CF_NONE},
+    {CTL_EDIT, ID_SERVER_PORT, "3331", 142, 23, 186, 12, CF_NO_HSCROLL},
+    {CTL_LABEL, -1, "IP Address :", 80, 41, 44, 8, CF_NONE},
+    {CTL_EDIT, ID_HOST, "127.0.0.1", 142, 39, 111, 12, CF_NO_HSCROLL},
+    {CTL_LABEL, -1, "Port :", 259, 41, 22, 8, CF_NONE},
+    {CTL_EDIT, ID_CLIENT_PORT, "3331", 287, 39, 41, 12, CF_NO_HSCROLL},
+    {CTL_BUTTON, ID_OK, "OK", 127, 57, 40, 14, CF_NONE},
+    {CTL_BUTTON, ID_CANCEL, "Cancel", 173, 57, 40, 14, CF_NONE},
+};
+
+constexpr const char* PORT_QUESTION_SERVER =
+    "Using port 2222 switches your system to half duplex . You are only able to RECORD sound . Are you sure you want "
+    "to continue ?";
+constexpr const char* PORT_QUESTION_CLIENT =
+    "Using port 2222 switches your system to half duplex . You are only able to PLAY sound . Are you sure you want "
+    "to continue ?";
+
+// The title with this PC's own IPv4 address, when its name resolves.
+void ShowOwnAddress(DialogContext* dlg) {
+    char name[1000] = {};
+    if (gethostname(name, sizeof name - 1) != 0) return;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(name, nullptr, &hints, &found) != 0 || !found) return;
+    char dotted[INET_ADDRSTRLEN] = {};
+    bool ok = false;
+    for (addrinfo* a = found; a && !ok; a = a->ai_next)
+        if (a->ai_family == AF_INET)
+            ok = inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr, dotted,
+                           sizeof dotted) != nullptr;
+    freeaddrinfo(found);
+    if (!ok) return;
+    char title[1100] = {};
+    snprintf(title, sizeof title, "KChess Startup - Current IP %s", dotted);
+    DialogSetTitle(dlg, title);
+}
+
+void ServerMode(DialogContext* dlg) {
+    DialogEnable(dlg, ID_SERVER_PORT, true);
+    DialogFocus(dlg, ID_SERVER_PORT);
+    DialogEnable(dlg, ID_HOST, false);
+    DialogEnable(dlg, ID_CLIENT_PORT, false);
+}
+
+void ClientMode(DialogContext* dlg) {
+    DialogEnable(dlg, ID_HOST, true);
+    DialogEnable(dlg, ID_CLIENT_PORT, true);
+    DialogFocus(dlg, ID_HOST);
+    DialogEnable(dlg, ID_SERVER_PORT, false);
+}
+
+// The port 2222 question; true when the dialog may end.
+bool PortAccepted(const char* question) {
+    if (strcmp(Connection.portText, "2222") != 0) return true;
+    MessageBoxCall call;
+    call.title = "Message";
+    call.text = question;
+    call.buttons = BOX_YES_NO;
+    call.icon = BOX_ICON_QUESTION;
+    call.defaultAnswer = ANSWER_NO;
+    call.ownedByMainWindow = false;   // the open dialog owns it
+    return ShowMessageBox(call) == ANSWER_YES;
+}
+
+void Ok(DialogContext* dlg) {
+    if (DialogIsChecked(dlg, ID_SERVER_MODE)) {
+        Connection.role = ROLE_SERVER;
+        DialogGetText(dlg, ID_SERVER_PORT, Connection.portText, sizeof Connection.portText);
+        if (PortAccepted(PORT_QUESTION_SERVER)) DialogEnd(dlg, 1);
+    } else if (DialogIsChecked(dlg, ID_CLIENT_MODE)) {
+        Connection.role = ROLE_CLIENT;
+        DialogGetText(dlg, ID_HOST, Connection.host, sizeof Connection.host);
+        DialogGetText(dlg, ID_CLIENT_PORT, Connection.portText, sizeof Connection.portText);
+        if (PortAccepted(PORT_QUESTION_CLIENT)) DialogEnd(dlg, 1);
+    }
+}
+
+// The page lies beside the program; a copy from the resources stands in
+// when the current directory has none.
+void Help() {
+    const char* page = "KCHESS.HTM";
+    struct stat info {};
+    if (stat(page, &info) != 0) {
+        std::vector<uint8_t> bytes;
+        if (LoadResource("KCHESS.HTM", bytes))
+            if (FILE* f = fopen(page, "wbx")) {
+                const bool written = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+                if (fclose(f) != 0 || !written) remove(page);
+            }
+    }
+    OpenHelpPage(page);
+}
+
+}  // namespace
+
+const DialogTemplate StartupDialogTemplate = {
+    "DIALOG_3",       "Korvax Chess Startup", 349, 92, "MS Sans Serif", 8, startupControls,
+    static_cast<int>(sizeof startupControls / sizeof startupControls[0]),
+};
+
+bool StartupDialogProc(DialogContext* dlg, int event, int id) {
+    switch (event) {
+    case DLG_INIT:
+        DialogSetChecked(dlg, ID_SERVER_MODE, true);
+        DialogEnable(dlg, ID_HOST, false);
+        DialogEnable(dlg, ID_CLIENT_PORT, false);
+        ShowOwnAddress(dlg);
+        return true;
+    case DLG_COMMAND:
+        switch (id) {
+        case ID_SERVER_MODE: ServerMode(dlg); return true;
+        case ID_CLIENT_MODE: ClientMode(dlg); return true;
+        case ID_OK: Ok(dlg); return true;
+        case ID_CANCEL: DialogEnd(dlg, 2); return true;
+        default: return false;
+        }
+    case DLG_CANCEL:
+        DialogEnd(dlg, 2);
+        return true;
+    case DLG_HELP:
+        Help();
+        return true;
+    default:
+        return false;
+    }
+}
+
+int RunStartupDialog() { return RunDialog(StartupDialogTemplate, StartupDialogProc, false); }
