@@ -339,9 +339,11 @@ void ReceiveLoop() {
         snprintf(title, sizeof title, "Korvax Chess connected to %s:%u", address,
                  static_cast<unsigned>(Connection.peerPort));
         const std::string titleText = title;
-        RunOnUiThread([&titleText] { SetMainWindowTitle(titleText.c_str()); });
+        RunOnUiThread([&titleText] {
+            SetMainWindowTitle(titleText.c_str());
+            Connection.connected = 1;
+        });
     }
-    Connection.connected = 1;
 
     std::vector<uint8_t> message;
     for (;;) {
