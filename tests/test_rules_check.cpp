@@ -13,6 +13,7 @@ struct AttackCase {
     int count;
     const char* first;    // first attacker in row-major order, or nullptr
 };
+void PrintTo(const AttackCase& c, std::ostream* os) { *os << c.name; }
 
 const AttackCase attacks[] = {
     {"PawnDiagonalEmptySquare", "4k3/8/8/8/8/3p4/8/4K3", WHITE, "e2", 1, "d3"},
@@ -60,6 +61,7 @@ struct DangerCase {
     const char* enPassant = nullptr;
     bool giveaway = false;
 };
+void PrintTo(const DangerCase& c, std::ostream* os) { *os << c.name; }
 
 const DangerCase dangers[] = {
     {"NotAttacked", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", WHITE, CHECK_NONE, 0},

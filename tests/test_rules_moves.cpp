@@ -28,6 +28,7 @@ struct Refusal {
     unsigned setup = NONE;
     const char* enPassant = nullptr;
 };
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
 
 const char* const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
 const char* const CASTLE = "r3k2r/8/8/8/8/8/8/R3K2R";
@@ -195,6 +196,7 @@ struct TextCase {
     const char* pick = nullptr;      // promotion entry; none: the dialog is cancelled
     const char* sevenAt = nullptr;   // a cell holding code 7
 };
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 
 const TextCase texts[] = {
     {"PawnAdvance", START, WHITE, 1, "e2", "e4", "1.e2-e4", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR"},
@@ -364,6 +366,7 @@ struct CastleCase {
     int32_t last[4];
     uint32_t queenSide;
 };
+void PrintTo(const CastleCase& c, std::ostream* os) { *os << c.name; }
 
 const CastleCase castles[] = {
     {"WhiteShort", CASTLE, WHITE, "g1", "r3k2r/8/8/8/8/8/8/R4RK1", {0, 4, 0, 6}, 0},

@@ -50,6 +50,7 @@ struct ListCase {
     std::vector<ListCall> calls;
     std::vector<std::array<std::string, 3>> rows;
 };
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
 
 const ListCase listCases[] = {
     {"WhiteOpensARow", 0, {{901, "1.e2-e4"}}, {{"1", "e2-e4", ""}}},
@@ -145,6 +146,7 @@ struct PromotionCase {
     const char* entry;
     int32_t code;
 };
+void PrintTo(const PromotionCase& c, std::ostream* os) { *os << c.name; }
 
 const PromotionCase promotions[] = {
     {"WhiteKnight", false, WHITE, PICK, "Knight", W_KNIGHT},

@@ -76,6 +76,7 @@ struct PerftCase {
     uint32_t side;
     uint64_t counts[4];
 };
+void PrintTo(const PerftCase& c, std::ostream* os) { *os << c.name; }
 
 const PerftCase perftCases[] = {
     {"start position", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", WHITE, {20, 400, 8902, 197281}},
