@@ -1,0 +1,357 @@
+// Whole games against a scripted peer over loopback TCP: the local side plays
+// through the rules and the real send path, the peer's moves come through the
+// receive thread. Also the take-back in every interleaving.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/connection.h"
+#include "net/chat.h"
+#include "net/requests.h"
+#include "net/wire.h"
+#include "platform/fake/fake_platform.h"
+#include "rules/game_state.h"
+#include "rules/history.h"
+#include "rules/rules.h"
+#include "support/net_fixture.h"
+#include "support/test_support.h"
+
+namespace {
+
+std::vector<int32_t> BoardOf(const std::string& fen) {
+    const GameStateRecord saved = GameState;
+    SetBoardFromFen(fen);
+    std::vector<int32_t> b(GameState.board, GameState.board + BOARD_CELLS);
+    GameState = saved;
+    return b;
+}
+
+std::vector<int32_t> CurrentBoard() { return std::vector<int32_t>(GameState.board, GameState.board + BOARD_CELLS); }
+
+// This PC is the client; the scripted peer is the server.
+class NetGameTest : public NetFixture {
+protected:
+    void SetUp() override {
+        NetFixture::SetUp();
+        StartReceiving();
+    }
+
+    // The server starts a game in which this PC plays `own`.
+    void StartGame(uint32_t own, uint8_t type = MSG_NEW_GAME_NO_TIME, const std::string& fen = "") {
+        const std::vector<int32_t> board = fen.empty() ? StartBoard() : BoardOf(fen);
+        Deliver(NewGameBytes(type, own == WHITE ? 1 : 0, board.data(), 10, 10, 2));
+        ASSERT_EQ(GameState.ownSide, own);
+        FakeReset();   // keep the game's log out of the checks below
+    }
+
+    // A local move through the rules; returns what went to the peer.
+    std::vector<uint8_t> Play(int fr, int fc, int tr, int tc) {
+        GameState.moveFrom = Square{fr, fc};
+        GameState.moveTo = Square{tr, tc};
+        EXPECT_TRUE(AttemptMove(false, false)) << "local move refused";
+        return NextSent();
+    }
+
+    std::vector<std::string> Row(int r) { return {MoveListCell(r, 0), MoveListCell(r, 1), MoveListCell(r, 2)}; }
+
+    std::vector<std::vector<std::string>> MoveList() {
+        std::vector<std::vector<std::string>> rows;
+        for (int r = 0; r < MoveListRowCount(); ++r) rows.push_back(Row(r));
+        return rows;
+    }
+};
+
+// Everything a take-back must put back, compared field by field.
+struct Snapshot {
+    std::vector<int32_t> board;
+    uint32_t sideToMove, whiteMoveCount, blackMoveCount;
+    uint8_t kingMoved, rookMovedCol0, rookMovedCol7;
+    int32_t epRow, epCol;
+    std::vector<int32_t> lastMove;
+    int32_t whiteClock, blackClock;
+    std::vector<std::vector<std::string>> moveList;
+
+    static Snapshot Take() {
+        Snapshot s;
+        s.board = CurrentBoard();
+        s.sideToMove = GameState.sideToMove;
+        s.whiteMoveCount = GameState.whiteMoveCount;
+        s.blackMoveCount = GameState.blackMoveCount;
+        s.kingMoved = GameState.kingMoved;
+        s.rookMovedCol0 = GameState.rookMovedCol0;
+        s.rookMovedCol7 = GameState.rookMovedCol7;
+        s.epRow = GameState.enPassant.row;
+        s.epCol = GameState.enPassant.col;
+        s.lastMove.assign(GameState.lastMove, GameState.lastMove + 4);
+        s.whiteClock = GameState.whiteClock;
+        s.blackClock = GameState.blackClock;
+        for (int r = 0; r < MoveListRowCount(); ++r)
+            s.moveList.push_back({MoveListCell(r, 0), MoveListCell(r, 1), MoveListCell(r, 2)});
+        return s;
+    }
+};
+
+void ExpectSame(const Snapshot& a, const Snapshot& b) {
+    EXPECT_EQ(a.board, b.board);
+    EXPECT_EQ(a.sideToMove, b.sideToMove);
+    EXPECT_EQ(a.whiteMoveCount, b.whiteMoveCount);
+    EXPECT_EQ(a.blackMoveCount, b.blackMoveCount);
+    EXPECT_EQ(a.kingMoved, b.kingMoved);
+    EXPECT_EQ(a.rookMovedCol0, b.rookMovedCol0);
+    EXPECT_EQ(a.rookMovedCol7, b.rookMovedCol7);
+    EXPECT_EQ(a.epRow, b.epRow);
+    EXPECT_EQ(a.epCol, b.epCol);
+    EXPECT_EQ(a.lastMove, b.lastMove);
+    EXPECT_EQ(a.whiteClock, b.whiteClock);
+    EXPECT_EQ(a.blackClock, b.blackClock);
+    EXPECT_EQ(a.moveList, b.moveList);
+}
+
+// ------------------------------------------------------------------ a whole game
+
+// Both castlings, en passant both ways, promotions on both sides, a check
+// from the peer, a mate by this side and the peer's resignation.
+TEST_F(NetGameTest, WholeGameAgainstThePeer) {
+    StartGame(WHITE, MSG_NEW_GAME_NO_TIME, "r3k3/1p1p3P/8/4P3/1p6/8/2P5/4K2R");
+
+    // 1. O-O  O-O-O
+    std::vector<uint8_t> sent = Play(0, 4, 0, 6);
+    EXPECT_EQ(sent, std::vector<uint8_t>({MSG_CASTLE, 17, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    Deliver(CastleBytes(true));
+
+    // 2. c2-c4 typed in the chat line: the passed-over square travels   b4:c3 e.p.
+    SetChatLineText("c2-c4");
+    SendChatLine();
+    char line[16] = "x";
+    GetChatLineText(line, sizeof line);
+    EXPECT_STREQ(line, "");
+    sent = NextSent();
+    ASSERT_EQ(sent.size(), MOVE_SIZE);
+    EXPECT_EQ(sent[0], MSG_MOVE);
+    const MoveMessage c4 = DecodeMove(sent.data());
+    EXPECT_EQ(c4.fromRow, 1);
+    EXPECT_EQ(c4.toRow, 3);
+    EXPECT_EQ(c4.enPassantRow, 2);
+    EXPECT_EQ(c4.enPassantCol, 2);
+    Deliver(MoveBytes(3, 1, 2, 2));
+    EXPECT_EQ(GameState.board[CellIndex(3, 2)], 0) << "the c4 pawn was taken en passant";
+
+    // 3. h7-h8 (the dialog is closed: a queen)   d7-d5
+    sent = Play(6, 7, 7, 7);
+    EXPECT_EQ(DecodeMove(sent.data()).promotion, W_QUEEN);
+    EXPECT_EQ(DecodeMove(sent.data()).enPassantRow, -1);
+    Deliver(MoveBytes(6, 3, 4, 3, 0, 5, 3));
+
+    // 4. e5:d6 e.p.   c3-c2
+    sent = Play(4, 4, 5, 3);
+    EXPECT_EQ(GameState.board[CellIndex(4, 3)], 0);
+    Deliver(MoveBytes(2, 2, 1, 2));
+
+    // 5. Rf1-f7   c2-c1Q+
+    Play(0, 5, 6, 5);
+    Deliver(MoveBytes(1, 2, 0, 2, B_QUEEN));
+    EXPECT_EQ(GameState.board[CellIndex(0, 2)], B_QUEEN);
+
+    // 6. Kg1-h2   Qc1-a3
+    Play(0, 6, 1, 7);
+    Deliver(MoveBytes(0, 2, 2, 0));
+
+    // 7. Rf7-f8   Qa3-a4
+    Play(6, 5, 7, 5);
+    Deliver(MoveBytes(2, 0, 3, 0));
+
+    // 8. Rf8:d8#, then the peer resigns
+    sent = Play(7, 5, 7, 3);
+    const MoveMessage mate = DecodeMove(sent.data());
+    EXPECT_EQ(mate.fromCol, 5);
+    EXPECT_EQ(mate.toCol, 3);
+    EXPECT_EQ(GameState.inGame, 1) << "a mate does not end the game";
+    Deliver(HeaderBytes(MSG_RESIGN));
+
+    const std::vector<std::vector<std::string>> expected = {
+        {"1", "O-O", "O-O-O"},       {"2", "c2-c4", "b4:c3"},      {"3", "h7-h8Q", "d7-d5"},
+        {"4", "e5:d6", "c3-c2"},     {"5", "Rf1-f7", "c2-c1Q+"},   {"6", "Kg1-h2", "Qc1-a3"},
+        {"7", "Rf7-f8", "Qa3-a4"},   {"8", "Rf8:d8#", ""},
+    };
+    EXPECT_EQ(MoveList(), expected);
+    EXPECT_EQ(CurrentBoard(), BoardOf("2kR3Q/1p6/3P4/8/q7/8/7K/8"));
+    EXPECT_EQ(GameMessages(), std::vector<std::string>({"Mate!", "Remote side resigned !", "1-0"}));
+    EXPECT_EQ(GameState.inGame, 0);
+    EXPECT_EQ(GameState.whiteMoveCount, 8u);
+    EXPECT_EQ(GameState.blackMoveCount, 7u);
+}
+
+// The same kind of game with this PC black: the peer's castling short and
+// this side's castling long, and this side resigns.
+TEST_F(NetGameTest, WholeGameAsBlackEndingInOwnResignation) {
+    StartGame(BLACK, MSG_NEW_GAME_40_MOVES, "r3k3/8/8/8/8/8/8/4K2R");
+    EXPECT_TRUE(BoardView.rotated);
+    Deliver(CastleBytes(false, 3, 0));
+    EXPECT_EQ(GameState.board[CellIndex(0, 6)], W_KING);
+    EXPECT_EQ(GameState.board[CellIndex(0, 5)], W_ROOK);
+    const std::vector<uint8_t> sent = Play(7, 4, 7, 2);
+    EXPECT_EQ(sent[0], MSG_CASTLE);
+    EXPECT_EQ(GetU32(sent.data(), 5), 1u);
+    EXPECT_EQ(GetI32(sent.data(), 9), 3);
+    EXPECT_EQ(MoveList(), std::vector<std::vector<std::string>>({{"1", "O-O", "O-O-O"}}));
+
+    FakeQueueBoxAnswer(ANSWER_YES);
+    ResignGame();
+    EXPECT_EQ(NextSent(), std::vector<uint8_t>({MSG_RESIGN, 5, 0, 0, 0}));
+    EXPECT_EQ(GameMessages(), std::vector<std::string>({"0-1"}));
+    EXPECT_EQ(GameState.inGame, 0);
+}
+
+// ------------------------------------------------------------------ take-back, this side asking
+
+class TakeBackTest : public NetGameTest {
+protected:
+    void SetUp() override {
+        NetGameTest::SetUp();
+        StartGame(WHITE, MSG_NEW_GAME_BLITZ);
+        Play(0, 6, 2, 5);                       // 1. Ng1-f3
+        Deliver(MoveBytes(6, 4, 4, 4, 0, 5, 4, -2, 5));   // 1... e7-e5, clocks from the peer
+    }
+
+    void Ask() {
+        FakeQueueBoxAnswer(ANSWER_YES);
+        RequestTakeBack();
+        EXPECT_EQ(NextSent(), std::vector<uint8_t>({MSG_TAKE_BACK_REQUEST, 5, 0, 0, 0}));
+    }
+};
+
+TEST_F(TakeBackTest, AcceptedAnswerUndoesOwnLastMove) {
+    const Snapshot before = Snapshot::Take();
+    Play(0, 7, 0, 6);   // 2. Rh1-g1: a castling flag, a blitz credit
+    ASSERT_EQ(GameState.rookMovedCol7, 1);
+    ASSERT_NE(GameState.whiteClock, before.whiteClock);
+    Ask();
+    Deliver(AnswerBytes(MSG_TAKE_BACK_ANSWER, 1));
+    ExpectSame(Snapshot::Take(), before);
+    EXPECT_EQ(GameMessages(), std::vector<std::string>({"Move taken back."}));
+    // the turn is ours again, and the game goes on
+    Play(1, 3, 3, 3);
+    EXPECT_EQ(Row(1), std::vector<std::string>({"2", "d2-d4", ""}));
+}
+
+TEST_F(TakeBackTest, RefusedAnswerChangesNothing) {
+    Play(0, 7, 0, 6);
+    const Snapshot after = Snapshot::Take();
+    Ask();
+    Deliver(AnswerBytes(MSG_TAKE_BACK_ANSWER, 0));
+    ExpectSame(Snapshot::Take(), after);
+    EXPECT_EQ(GameMessages(), std::vector<std::string>({"Take back refused."}));
+}
+
+// The peer moved before it saw the request: whatever it answers, nothing is
+// undone here, as nothing is undone there.
+TEST_F(TakeBackTest, AMoveCrossingTheRequestKeepsBothMoves) {
+    Play(1, 3, 3, 3);   // 2. d2-d4
+    Ask();
+    Deliver(MoveBytes(6, 3, 5, 3));   // 2... d7-d6, sent before the request arrived
+    const Snapshot crossed = Snapshot::Take();
+    for (uint8_t answer : {uint8_t{0}, uint8_t{1}}) {
+        Deliver(AnswerBytes(MSG_TAKE_BACK_ANSWER, answer));
+        ExpectSame(Snapshot::Take(), crossed);
+    }
+    EXPECT_EQ(Row(1), std::vector<std::string>({"2", "d2-d4", "d7-d6"}));
+}
+
+TEST_F(TakeBackTest, RequestOnOwnTurnDoesNothing) {
+    RequestTakeBack();
+    EXPECT_TRUE(FakeBoxes().empty());
+    EXPECT_TRUE(PeerNothingArrives(link.peer, 50));
+}
+
+TEST_F(TakeBackTest, OwnCastlingIsTakenBack) {
+    // clear the way: Bf1 off, so that O-O is possible after e2-e3
+    Play(1, 4, 2, 4);                       // 2. e2-e3
+    Deliver(MoveBytes(6, 0, 5, 0));         // 2... a7-a6
+    Play(0, 5, 2, 3);                       // 3. Bf1-d3
+    Deliver(MoveBytes(5, 0, 4, 0));         // 3... a6-a5
+    const Snapshot before = Snapshot::Take();
+    const std::vector<uint8_t> sent = Play(0, 4, 0, 6);   // 4. O-O
+    ASSERT_EQ(sent[0], MSG_CASTLE);
+    Ask();
+    Deliver(AnswerBytes(MSG_TAKE_BACK_ANSWER, 1));
+    ExpectSame(Snapshot::Take(), before);
+}
+
+// ------------------------------------------------------------------ take-back, the peer asking
+
+TEST_F(TakeBackTest, PeerRequestAcceptedUndoesThePeersMove) {
+    // before the peer's e7-e5 the position was after 1. Ng1-f3
+    const Snapshot afterPeer = Snapshot::Take();
+    ASSERT_TRUE(LastMoveUndo.valid);
+    FakeQueueBoxAnswer(ANSWER_YES);
+    Deliver(HeaderBytes(MSG_TAKE_BACK_REQUEST));
+    ASSERT_EQ(FakeBoxes().size(), 1u);
+    const MessageBoxCall& box = FakeBoxes()[0];
+    EXPECT_EQ(box.text, "Remote side wants to take back last move. Accept ? ");
+    EXPECT_EQ(box.title, "Message");
+    EXPECT_EQ(box.buttons, BOX_YES_NO);
+    EXPECT_EQ(box.defaultAnswer, ANSWER_NO);
+    EXPECT_EQ(NextSent(), std::vector<uint8_t>({MSG_TAKE_BACK_ANSWER, 6, 0, 0, 0, 1}));
+
+    const Snapshot now = Snapshot::Take();
+    EXPECT_EQ(now.sideToMove, BLACK);
+    EXPECT_EQ(now.blackMoveCount, 0u);
+    EXPECT_EQ(now.moveList, std::vector<std::vector<std::string>>({{"1", "Ng1-f3", ""}}));
+    EXPECT_EQ(now.board[CellIndex(6, 4)], B_PAWN);
+    EXPECT_EQ(now.board[CellIndex(4, 4)], 0);
+    EXPECT_EQ(now.epRow, -1);
+    EXPECT_EQ(now.lastMove, std::vector<int32_t>({0, 6, 2, 5}));
+    EXPECT_NE(now.board, afterPeer.board);
+
+    // the peer plays another move instead
+    Deliver(MoveBytes(6, 3, 4, 3, 0, 5, 3));
+    EXPECT_EQ(Row(0), std::vector<std::string>({"1", "Ng1-f3", "d7-d5"}));
+
+    // that new move may be taken back in its turn, but only once
+    FakeQueueBoxAnswer(ANSWER_YES);
+    Deliver(HeaderBytes(MSG_TAKE_BACK_REQUEST));
+    EXPECT_EQ(NextSent(), std::vector<uint8_t>({MSG_TAKE_BACK_ANSWER, 6, 0, 0, 0, 1}));
+    FakeReset();
+    Deliver(HeaderBytes(MSG_TAKE_BACK_REQUEST));
+    EXPECT_TRUE(FakeBoxes().empty());
+    EXPECT_EQ(NextSent(), std::vector<uint8_t>({MSG_TAKE_BACK_ANSWER, 6, 0, 0, 0, 0}));
+}
+
+TEST_F(TakeBackTest, PeerRequestDeclinedChangesNothing) {
+    const Snapshot before = Snapshot::Take();
+    FakeQueueBoxAnswer(ANSWER_NO);
+    Deliver(HeaderBytes(MSG_TAKE_BACK_REQUEST));
+    EXPECT_EQ(FakeBoxes().size(), 1u);
+    EXPECT_EQ(NextSent(), std::vector<uint8_t>({MSG_TAKE_BACK_ANSWER, 6, 0, 0, 0, 0}));
+    ExpectSame(Snapshot::Take(), before);
+}
+
+// This side moved before the request arrived: refused without asking, so the
+// peer keeps its move as well.
+TEST_F(TakeBackTest, PeerRequestCrossedByOwnMoveIsRefusedWithoutAsking) {
+    Play(1, 3, 3, 3);   // 2. d2-d4, on its way while the request comes
+    const Snapshot before = Snapshot::Take();
+    Deliver(HeaderBytes(MSG_TAKE_BACK_REQUEST));
+    EXPECT_TRUE(FakeBoxes().empty());
+    EXPECT_EQ(NextSent(), std::vector<uint8_t>({MSG_TAKE_BACK_ANSWER, 6, 0, 0, 0, 0}));
+    ExpectSame(Snapshot::Take(), before);
+}
+
+TEST_F(TakeBackTest, PeerRequestAfterTheGameEndedIsRefused) {
+    Deliver(HeaderBytes(MSG_RESIGN));
+    Deliver(HeaderBytes(MSG_TAKE_BACK_REQUEST));
+    EXPECT_TRUE(FakeBoxes().empty());
+    EXPECT_EQ(NextSent(), std::vector<uint8_t>({MSG_TAKE_BACK_ANSWER, 6, 0, 0, 0, 0}));
+}
+
+// A new game drops what could have been taken back.
+TEST_F(TakeBackTest, PeerRequestAfterANewGameIsRefused) {
+    StartGame(WHITE);
+    Deliver(HeaderBytes(MSG_TAKE_BACK_REQUEST));
+    EXPECT_TRUE(FakeBoxes().empty());
+    EXPECT_EQ(NextSent(), std::vector<uint8_t>({MSG_TAKE_BACK_ANSWER, 6, 0, 0, 0, 0}));
+}
+
+}  // namespace
