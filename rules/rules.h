@@ -31,6 +31,8 @@ int KingDanger(uint32_t side, bool quick);
 // GameState.enPassant as that move left it (the receiver sets it first).
 int MoveCheckState(uint32_t sideNowToMove);
 // True when some piece of `side` has a legal move (a step probe succeeds).
+// Castling is judged by this PC's castling flags, which is exact for the own
+// side and harmless for the other side in check, where castling never helps.
 bool SideHasLegalMove(uint32_t side);
 bool SideHasCapture(uint32_t side);
 bool SideHasNoPieces(uint32_t side);

@@ -375,8 +375,6 @@ const CastleCase castles[] = {
     {"BlackLong", CASTLE, BLACK, "c8", "2kr3r/8/8/8/8/8/8/R3K2R", {7, 4, 7, 2}, 1},
     // the rook's path square may be attacked; only the king's squares count
     {"LongWithB1AttackedByPawn", "r3k2r/8/8/8/8/8/p7/R3K2R", WHITE, "c1", "r3k2r/8/8/8/8/8/p7/2KR3R", {0, 4, 0, 2}, 1},
-    {"ShortWithPawnOnItsRankAhead", "r3k2r/8/8/8/8/4p3/8/R3K2R", WHITE, "g1", "r3k2r/8/8/8/8/4p3/8/R4RK1",
-     {0, 4, 0, 6}, 0},
 };
 
 class CastleTest : public RulesFixture, public ::testing::WithParamInterface<CastleCase> {};

@@ -64,11 +64,7 @@ uint64_t Perft(int depth) {
     return nodes;
 }
 
-#if defined(__SANITIZE_THREAD__)
-constexpr int MAX_DEPTH = 3;   // the sanitizer makes the deepest level too slow
-#else
 constexpr int MAX_DEPTH = 4;
-#endif
 
 struct PerftCase {
     const char* name;
