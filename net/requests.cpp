@@ -15,6 +15,10 @@ namespace {
 
 void GameMessage(const char* text) { AppendLog(text, GameState.ownSide, true); }
 
+// Take-back requests sent and not yet answered; an answer nobody asked for
+// is dropped. UI thread only.
+int takeBackRequestsPending = 0;
+
 int AskYesNo(const char* text) {
     MessageBoxCall box;
     box.title = "Message";
@@ -75,6 +79,7 @@ void RequestTakeBack() {
     if (GameState.sideToMove == GameState.ownSide) return;
     if (!Confirmed()) return;
     SendHeaderOnly(MSG_TAKE_BACK_REQUEST);
+    ++takeBackRequestsPending;
 }
 
 void AddSecondsToOpponent(int commandId) {
@@ -130,6 +135,8 @@ void HandleTakeBackRequest() {
 }
 
 void HandleTakeBackAnswer(bool accepted) {
+    if (takeBackRequestsPending == 0) return;
+    --takeBackRequestsPending;
     // The peer undid our move only if it had not moved itself; then it is
     // still its turn here and our move is the one we can undo.
     if (accepted && GameState.sideToMove != GameState.ownSide && LastMoveUndo.valid &&

@@ -13,6 +13,7 @@ void HandleDrawAnswer(bool accepted);
 // A request is answered at once with a refusal when a move crossed it (this
 // side has moved since) or there is nothing of the peer's to undo; otherwise
 // the user decides. An accepted answer undoes our own last move only when no
-// move crossed the request, so both PCs stay on one position.
+// move crossed the request, so both PCs stay on one position; an answer to no
+// request of ours is dropped.
 void HandleTakeBackRequest();
 void HandleTakeBackAnswer(bool accepted);

@@ -259,6 +259,26 @@ TEST_F(TakeBackTest, AMoveCrossingTheRequestKeepsBothMoves) {
     EXPECT_EQ(Row(1), std::vector<std::string>({"2", "d2-d4", "d7-d6"}));
 }
 
+// An answer nobody asked for must not undo anything.
+TEST_F(TakeBackTest, UnaskedAnswerIsDropped) {
+    Play(0, 7, 0, 6);
+    const Snapshot after = Snapshot::Take();
+    Deliver(AnswerBytes(MSG_TAKE_BACK_ANSWER, 1));
+    ExpectSame(Snapshot::Take(), after);
+    EXPECT_TRUE(GameMessages().empty());
+
+    // two requests get two answers, each taken in turn
+    Ask();
+    Ask();
+    Deliver(AnswerBytes(MSG_TAKE_BACK_ANSWER, 0));
+    ExpectSame(Snapshot::Take(), after);
+    Deliver(AnswerBytes(MSG_TAKE_BACK_ANSWER, 1));
+    EXPECT_EQ(GameState.board[CellIndex(0, 7)], W_ROOK);
+    EXPECT_EQ(GameMessages(), std::vector<std::string>({"Take back refused.", "Move taken back."}));
+    Deliver(AnswerBytes(MSG_TAKE_BACK_ANSWER, 1));
+    EXPECT_EQ(GameMessages().size(), 2u);
+}
+
 TEST_F(TakeBackTest, RequestOnOwnTurnDoesNothing) {
     RequestTakeBack();
     EXPECT_TRUE(FakeBoxes().empty());
