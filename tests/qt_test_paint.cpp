@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/main_window.h"
 #include "app/settings.h"
 #include "platform/platform.h"
@@ -70,6 +72,10 @@ Ink InkOn(const Image& img, const char* name, Rgb wanted, Rgb squareColour, int 
     return ink;
 }
 
+// Each test case runs as its own process in the same folder, possibly at the
+// same time: a shared file name would be rewritten under another's feet.
+std::string FontFile() { return "F_PAINT_TEST_" + std::to_string(getpid()) + ".TTF"; }
+
 class QtPaintTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -77,15 +83,21 @@ protected:
         std::vector<uint8_t> font;
         ASSERT_TRUE(LoadResource("F_FONT", font));
         ASSERT_GT(font.size(), 1000u);
-        FILE* f = fopen("F_PAINT_TEST.TTF", "wb");
+        FILE* f = fopen(FontFile().c_str(), "wb");
         ASSERT_NE(f, nullptr);
         fwrite(font.data(), 1, font.size(), f);
         fclose(f);
-        ASSERT_TRUE(InstallFontFile("F_PAINT_TEST.TTF"));
+        ASSERT_TRUE(InstallFontFile(FontFile().c_str()));
         MainWindowSpec spec{};
         spec.title = "paint test";
         spec.handlers.onPaint = PaintBoard;
         ASSERT_TRUE(CreateMainWindow(spec));
+    }
+
+    static void TearDownTestSuite() {
+        DestroyMainWindow();
+        RemoveFontFile(FontFile().c_str());
+        remove(FontFile().c_str());
     }
 
     void SetUp() override {

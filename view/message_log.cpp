@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/settings.h"
 #include "platform/platform.h"
 
@@ -25,9 +27,15 @@ void AppendLog(const char* text, uint32_t side, bool gameMessage) {
 void PlayMoveSound() {
     std::vector<uint8_t> wav;
     if (!LoadResource("SND", wav)) return;
-    if (FILE* f = fopen("ko.wav", "wb")) {
-        fwrite(wav.data(), 1, wav.size(), f);
-        fclose(f);
+    // Written aside and renamed over, so a sound still playing from the old
+    // file (this copy's or another copy's in the same folder) is never cut
+    // short under the player's feet.
+    char tmp[64];
+    snprintf(tmp, sizeof tmp, "ko.wav.%ld.tmp", static_cast<long>(getpid()));
+    if (FILE* f = fopen(tmp, "wb")) {
+        const bool written = fwrite(wav.data(), 1, wav.size(), f) == wav.size();
+        if (fclose(f) == 0 && written) rename(tmp, "ko.wav");
+        else remove(tmp);
     }
     PlaySoundFile("ko.wav");
 }
