@@ -39,8 +39,16 @@ namespace {
 const std::thread::id mainThreadId = std::this_thread::get_id();
 
 std::mutex pendingMutex;
-std::deque<std::function<void()>> pending;   // calls made before the dispatcher existed
-std::atomic<QObject*> dispatcher{nullptr};
+std::deque<std::function<void()>> pending;   // calls made before the application existed
+
+// Hands the early calls to the application's event queue, in order. Called
+// with pendingMutex held, once the application exists.
+void FlushPending(QObject* target) {
+    while (!pending.empty()) {
+        QMetaObject::invokeMethod(target, std::move(pending.front()), Qt::QueuedConnection);
+        pending.pop_front();
+    }
+}
 
 bool quitRequested = false;
 int quitCode = 0;
@@ -70,7 +78,9 @@ void InitResources() {
 namespace kq {
 
 void EnsureApp() {
-    if (dispatcher.load()) return;
+    static bool done = false;
+    if (done && QCoreApplication::instance()) return;
+    done = true;
     InitResources();
     if (!QCoreApplication::instance()) {
         qInstallMessageHandler(QuietMessages);
@@ -81,13 +91,8 @@ void EnsureApp() {
     }
     QApplication::setQuitOnLastWindowClosed(false);
     if (QFile::exists(":/icon.png")) QApplication::setWindowIcon(QIcon(":/icon.png"));
-    std::deque<std::function<void()>> early;
-    {
-        std::lock_guard<std::mutex> lock(pendingMutex);
-        dispatcher = new QObject();
-        early.swap(pending);
-    }
-    for (auto& fn : early) QMetaObject::invokeMethod(dispatcher.load(), std::move(fn), Qt::QueuedConnection);
+    std::lock_guard<std::mutex> lock(pendingMutex);
+    FlushPending(QCoreApplication::instance());
 }
 
 void CopyText(const QString& text, char* buffer, size_t size) {
@@ -123,9 +128,11 @@ void RunOnUiThread(const std::function<void()>& fn) {
         return;
     }
     std::unique_lock<std::mutex> lock(pendingMutex);
-    if (QObject* d = dispatcher.load()) {
+    // The application object lives on the UI thread: calls queued to it run there.
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        FlushPending(app);
         lock.unlock();
-        QMetaObject::invokeMethod(d, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(app, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
         return;
     }
     // No application yet: wait until the UI thread creates it and runs this.
@@ -143,10 +150,10 @@ void RunOnUiThread(const std::function<void()>& fn) {
 }
 
 void PostToUiThread(std::function<void()> fn) {
-    std::unique_lock<std::mutex> lock(pendingMutex);
-    if (QObject* d = dispatcher.load()) {
-        lock.unlock();
-        QMetaObject::invokeMethod(d, std::move(fn), Qt::QueuedConnection);
+    std::lock_guard<std::mutex> lock(pendingMutex);
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        FlushPending(app);
+        QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
         return;
     }
     pending.push_back(std::move(fn));
@@ -158,7 +165,7 @@ int StartTimer(int milliseconds, void (*callback)(int id)) {
     return kq::OnUi([&] {
         kq::EnsureApp();
         const int id = nextTimerId++;
-        QTimer* timer = new QTimer(dispatcher.load());
+        QTimer* timer = new QTimer(QCoreApplication::instance());
         timer->setInterval(milliseconds < 0 ? 0 : milliseconds);
         QObject::connect(timer, &QTimer::timeout, timer, [callback, id] {
             if (callback) callback(id);
@@ -263,7 +270,7 @@ void PlaySoundFile(const char* path) {
         if (soundEffect && soundEffect->status() == QSoundEffect::Error) {
             delete soundEffect.data();
         }
-        if (!soundEffect) soundEffect = new QSoundEffect(dispatcher.load());
+        if (!soundEffect) soundEffect = new QSoundEffect(QCoreApplication::instance());
         soundEffect->stop();   // a new sound cuts the old one
         if (soundEffect->source() != url) soundEffect->setSource(url);
         soundEffect->play();

@@ -186,6 +186,7 @@ QTreeWidget* MakeList(QWidget* parent) {
     list->header()->setSortIndicatorShown(false);
     list->header()->setStretchLastSection(false);
     list->header()->setDefaultAlignment(Qt::AlignCenter);
+    list->header()->setMinimumSectionSize(8);   // the style's minimum would widen "#"
     list->setColumnWidth(0, 25);
     list->setColumnWidth(1, 100);
     list->setColumnWidth(2, 100);
