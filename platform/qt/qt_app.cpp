@@ -51,6 +51,7 @@ void FlushPending(QObject* target) {
 }
 
 bool quitRequested = false;
+bool inLoop = false;
 int quitCode = 0;
 
 std::map<int, QTimer*> timers;
@@ -198,17 +199,21 @@ int RunEventLoop() {
         quitRequested = false;
         return quitCode;
     }
+    inLoop = true;
     const int code = QApplication::exec();
+    inLoop = false;
     quitRequested = false;
     return code;
 }
 
 void QuitApplication(int code) {
     kq::OnUi([&] {
-        // A quit asked before the loop runs ends the loop as soon as it starts.
+        // Outside the loop the quit waits for it: the loop then ends as soon
+        // as it starts. (Qt's own exit would also end every modal loop opened
+        // before that.)
         quitRequested = true;
         quitCode = code;
-        if (QCoreApplication::instance()) QCoreApplication::exit(code);
+        if (inLoop) QCoreApplication::exit(code);
     });
 }
 

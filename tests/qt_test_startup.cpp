@@ -1,0 +1,234 @@
+// Start-up of the real program: its failures seen from outside the process,
+// a client run from connect to shutdown, and the server's accept thread
+// inside this process.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QTest>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <poll.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/connection.h"
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "platform/platform.h"
+#include "support/qt_test_helpers.h"
+
+namespace {
+
+// build/kchess, beside the tests folder of this binary.
+std::string ProgramPath() {
+    char self[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "";
+    std::string dir(self, static_cast<size_t>(n));
+    dir = dir.substr(0, dir.rfind('/'));
+    return dir + "/../kchess";
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> FontFiles(const std::string& dir) {
+    std::vector<std::string> found;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name.size() > 6 && name[1] == '_' && name.substr(name.size() - 4) == ".TTF") found.push_back(name);
+        }
+        closedir(d);
+    }
+    return found;
+}
+
+struct Listener {
+    int socket = -1;
+    uint16_t port = 0;
+    Listener() {
+        socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int one = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_ANY);
+        bind(socket, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(socket, 1);
+        socklen_t len = sizeof a;
+        getsockname(socket, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+    }
+    ~Listener() { close(socket); }
+};
+
+uint16_t UnusedPort() {
+    Listener l;
+    return l.port;
+}
+
+// One run of the program in a folder of its own, with its boxes in a file.
+struct ProgramRun {
+    std::string dir, boxLog;
+    pid_t pid = -1;
+
+    ProgramRun(const std::string& name, const std::vector<std::string>& args) {
+        char cwd[4096] = {};
+        EXPECT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        dir = std::string(cwd) + "/" + name;
+        mkdir(dir.c_str(), 0700);
+        for (const std::string& f : FontFiles(dir)) remove((dir + "/" + f).c_str());
+        boxLog = dir + "/boxes.log";
+        remove(boxLog.c_str());
+        const std::string program = ProgramPath();
+        pid = fork();
+        if (pid == 0) {
+            if (chdir(dir.c_str()) != 0) _exit(101);
+            setenv("KCHESS_BOX_LOG", boxLog.c_str(), 1);
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            std::vector<char*> argv;
+            argv.push_back(const_cast<char*>(program.c_str()));
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
+            _exit(102);
+        }
+    }
+    ~ProgramRun() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    // The exit code, or -1 when the program is still running after `seconds`.
+    int Wait(double seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 200 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+    std::string Boxes() const { return ReadFile(boxLog); }
+};
+
+class RealProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        struct stat st {};
+        ASSERT_EQ(stat(ProgramPath().c_str(), &st), 0) << "build the kchess target first: " << ProgramPath();
+    }
+};
+
+TEST_F(RealProgram, StartUpFailuresShowTheirBoxAndEndWithZero) {
+    Listener busy;
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* box;
+    } cases[] = {
+        {"port_in_use", {std::to_string(busy.port)}, "Error|bind() failed !|0|16\n"},
+        {"unknown_host", {"no-such-host.invalid", "3331"}, "Error|Remote Machine not found !|0|16\n"},
+        {"nothing_listens", {"127.0.0.1", std::to_string(UnusedPort())}, "Error|Cannot connect !|0|16\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRun run(c.name, c.args);
+        EXPECT_EQ(run.Wait(20), 0);
+        EXPECT_EQ(run.Boxes(), c.box);
+        EXPECT_TRUE(FontFiles(run.dir).empty()) << "no font file before the connection is open";
+    }
+}
+
+TEST_F(RealProgram, AClientConnectsBeforeItsWindowAndEndsWhenTheConnectionBreaks) {
+    Listener server;
+    ProgramRun run("client_run", {"127.0.0.1", std::to_string(server.port)});
+    // The connection comes first...
+    pollfd waitFor{server.socket, POLLIN, 0};
+    ASSERT_EQ(poll(&waitFor, 1, 15000), 1) << "the client never connected";
+    const int peer = accept(server.socket, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    // ...then the piece font is written beside the program.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (FontFiles(run.dir).empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::vector<std::string> fonts = FontFiles(run.dir);
+    ASSERT_EQ(fonts.size(), 1u);
+    EXPECT_EQ(fonts[0].substr(0, 2), "F_");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(run.Wait(0), -1) << "the client must keep running";
+
+    // A message cut short ends the program, which removes its font file.
+    const uint8_t moveType = 3;
+    ASSERT_EQ(send(peer, &moveType, 1, MSG_NOSIGNAL), 1);
+    close(peer);
+    EXPECT_EQ(run.Wait(20), 0);
+    EXPECT_TRUE(FontFiles(run.dir).empty());
+    EXPECT_EQ(run.Boxes(), "");
+}
+
+// ------------------------------------------------------------------ the accept thread
+
+std::vector<std::string> dialogsAsked;
+
+TEST(AcceptThread, RetitlesTheWindowAndAsksForTheFirstGame) {
+    EnsureQtApp();
+    const uint16_t port = UnusedPort();
+    snprintf(Connection.portText, sizeof Connection.portText, "%u", static_cast<unsigned>(port));
+    Connection.role = ROLE_SERVER;
+    Connection.connected = 0;
+    ASSERT_TRUE(OpenServer());
+    SetMessageBoxHook([](const MessageBoxCall&) { return static_cast<int>(ANSWER_OK); });
+    SetDialogHook([](const DialogTemplate& tmpl, DialogContext*) { dialogsAsked.push_back(tmpl.name); });
+    ASSERT_TRUE(OpenMainWindow());
+    EXPECT_EQ(MainWindowTitle(), "Korvax Chess , Listening...");
+    StartAcceptThread();
+
+    const int client = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    sockaddr_in local{};
+    socklen_t len = sizeof local;
+    getsockname(client, reinterpret_cast<sockaddr*>(&local), &len);
+    const std::string title = "Korvax Chess connected to 127.0.0.1:" + std::to_string(ntohs(local.sin_port));
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return MainWindowTitle() == title; }, 10000)) << MainWindowTitle();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !dialogsAsked.empty(); }, 10000));
+    EXPECT_EQ(Connection.connected.load(), 1);
+    ASSERT_FALSE(dialogsAsked.empty());
+    EXPECT_EQ(dialogsAsked[0], "DIALOG_1") << "the server's player is asked for the game's options";
+    EXPECT_EQ(Connection.peerPort, ntohs(local.sin_port));
+
+    SetDialogHook(nullptr);
+    SetMessageBoxHook(nullptr);
+    CloseMainWindow();
+    EXPECT_FALSE(MainWindowExists());
+    close(client);
+}
+
+}  // namespace
