@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <chrono>
@@ -60,6 +61,21 @@ unsigned TickCount() {
     timespec ts{};
     clock_gettime(CLOCK_BOOTTIME, &ts);
     return static_cast<unsigned>(static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
+}
+
+// Ctrl+C, kill and a closed terminal end the run like the close box, so that
+// the font file is removed.
+volatile sig_atomic_t stopRequested = 0;
+void OnStopSignal(int) { stopRequested = 1; }
+void CheckStopRequest(int) {
+    if (stopRequested && MainWindowExists()) CloseMainWindow();
+}
+void WatchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
+    StartTimer(200, CheckStopRequest);
 }
 
 void AcceptThread() {
@@ -259,6 +275,7 @@ int StartupMain(const char* commandLine) {
         RemovePieceFont(fontFile);
         return 0;
     }
+    WatchStopSignals();
     // Only now: a client accepted at once finds the window to retitle and to
     // send the first "New game" to.
     if (Connection.role == ROLE_SERVER)

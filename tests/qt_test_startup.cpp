@@ -189,6 +189,19 @@ TEST_F(RealProgram, AClientConnectsBeforeItsWindowAndEndsWhenTheConnectionBreaks
     EXPECT_EQ(run.Boxes(), "");
 }
 
+TEST_F(RealProgram, AServerEndedByASignalRemovesItsFontFile) {
+    ProgramRun run("server_signal", {std::to_string(UnusedPort())});
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (FontFiles(run.dir).empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(FontFiles(run.dir).size(), 1u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));   // the window opens after the font
+    kill(run.pid, SIGTERM);
+    EXPECT_EQ(run.Wait(20), 0);
+    EXPECT_TRUE(FontFiles(run.dir).empty());
+    EXPECT_EQ(run.Boxes(), "");
+}
+
 // ------------------------------------------------------------------ the accept thread
 
 std::vector<std::string> dialogsAsked;
