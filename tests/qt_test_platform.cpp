@@ -479,6 +479,7 @@ TEST_F(QtWindow, OpensMaximisedWithTitleMenuAndChildren) {
     EXPECT_TRUE(MainWindowExists());
     EXPECT_EQ(MainWindowTitle(), "platform test");
     EXPECT_TRUE(top->windowState() & Qt::WindowMaximized);
+    EXPECT_FALSE(top->windowIcon().isNull()) << "the application icon comes from the resources";
     ASSERT_FALSE(rec.resizes.empty());
     EXPECT_EQ(rec.resizes.back(), std::make_pair(board->width(), board->height()));
 
@@ -884,7 +885,6 @@ TEST(QtResources, ProgramResourcesByName) {
               -1);
     EXPECT_FALSE(LoadResource("NOPE", bytes));
     EXPECT_FALSE(LoadResource("Devez.ttf", bytes));
-    EXPECT_FALSE(QApplication::windowIcon().isNull()) << "the application icon comes from the resources";
 }
 
 TEST(QtResources, FontFilesComeAndGo) {
