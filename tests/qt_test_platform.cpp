@@ -3,6 +3,8 @@
 // common dialogs. The window here has test handlers, not the program's.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -42,6 +44,11 @@
 #include "support/qt_test_helpers.h"
 
 namespace {
+
+// Test cases run as separate processes in one folder, possibly at once: a
+// font file shared by name could be rewritten while another maps it.
+std::string PerProcess(const char* stem) { return std::string(stem) + "_" + std::to_string(getpid()) + ".TTF"; }
+
 
 // ------------------------------------------------------------------ threads and timers
 
@@ -780,15 +787,15 @@ protected:
         EnsureQtApp();
         std::vector<uint8_t> font;
         ASSERT_TRUE(LoadResource("F_FONT", font));
-        FILE* f = fopen("F_GLYPH_TEST.TTF", "wb");
+        FILE* f = fopen(PerProcess("F_GLYPH_TEST").c_str(), "wb");
         ASSERT_NE(f, nullptr);
         fwrite(font.data(), 1, font.size(), f);
         fclose(f);
-        ASSERT_TRUE(InstallFontFile("F_GLYPH_TEST.TTF"));
+        ASSERT_TRUE(InstallFontFile(PerProcess("F_GLYPH_TEST").c_str()));
     }
     static void TearDownTestSuite() {
-        RemoveFontFile("F_GLYPH_TEST.TTF");
-        remove("F_GLYPH_TEST.TTF");
+        RemoveFontFile(PerProcess("F_GLYPH_TEST").c_str());
+        remove(PerProcess("F_GLYPH_TEST").c_str());
     }
 };
 
@@ -892,15 +899,15 @@ TEST(QtResources, FontFilesComeAndGo) {
     std::vector<uint8_t> font;
     ASSERT_TRUE(LoadResource("F_FONT", font));
     {
-        std::ofstream out("F_TEMP.TTF", std::ios::binary);
+        std::ofstream out(PerProcess("F_TEMP").c_str(), std::ios::binary);
         out.write(reinterpret_cast<const char*>(font.data()), static_cast<std::streamsize>(font.size()));
     }
     const bool before = QFontDatabase::families().contains("Devez");
-    ASSERT_TRUE(InstallFontFile("F_TEMP.TTF"));
+    ASSERT_TRUE(InstallFontFile(PerProcess("F_TEMP").c_str()));
     EXPECT_TRUE(QFontDatabase::families().contains("Devez"));
-    RemoveFontFile("F_TEMP.TTF");
+    RemoveFontFile(PerProcess("F_TEMP").c_str());
     EXPECT_EQ(QFontDatabase::families().contains("Devez"), before);
-    remove("F_TEMP.TTF");
+    remove(PerProcess("F_TEMP").c_str());
     EXPECT_FALSE(InstallFontFile("F_MISSING.TTF"));
 }
 

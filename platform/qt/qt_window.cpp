@@ -17,9 +17,11 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -360,6 +362,12 @@ bool CreateMainWindow(const MainWindowSpec& spec) {
         if (w.handlers.onCreate) w.handlers.onCreate();
         top->setGeometry(0, 0, 620, 480);
         top->showMaximized();
+        // Without a window manager nobody maximises the window: fill the
+        // screen ourselves once it is clear that nothing else will.
+        QTimer::singleShot(400, top, [top] {
+            QScreen* screen = top->screen();
+            if (screen && top->width() <= 620 && top->height() <= 480) top->setGeometry(screen->availableGeometry());
+        });
         if (w.handlers.onResize && w.board) w.handlers.onResize(w.board->width(), w.board->height());
         return true;
     });
