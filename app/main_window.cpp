@@ -85,14 +85,7 @@ const ColorCommand colorCommands[] = {
 };
 
 void ChessBox(const char* text) {
-    MessageBoxCall call;
-    call.title = "Chess";
-    call.text = text;
-    call.buttons = BOX_OK;
-    call.icon = BOX_ICON_INFO;
-    call.defaultAnswer = ANSWER_OK;
-    call.ownedByMainWindow = true;
-    ShowMessageBox(call);
+    ShowBox("Chess", text, BOX_OK, BOX_ICON_INFO);
 }
 
 void ChooseSettingColor(const ColorCommand& cmd) {
@@ -146,14 +139,8 @@ void EditModeCommand(int id) {
 }
 
 void AboutBox() {
-    MessageBoxCall call;
-    call.title = "Korvax Chess";
-    call.text = "Korvax Chess version 5.0\r\nChess for two players on two computers, over one TCP connection.";
-    call.buttons = BOX_OK;
-    call.icon = BOX_ICON_INFO;
-    call.defaultAnswer = ANSWER_OK;
-    call.ownedByMainWindow = true;
-    ShowMessageBox(call);
+    ShowBox("Korvax Chess", "Korvax Chess version 5.0\r\nChess for two players on two computers, over one TCP connection.",
+            BOX_OK, BOX_ICON_INFO);
 }
 
 // ------------------------------------------------------------------ handlers

@@ -31,14 +31,7 @@ namespace {
 constexpr size_t FIELD_SIZE = sizeof Connection.host;
 
 void ErrorBox(const char* text) {
-    MessageBoxCall call;
-    call.title = "Error";
-    call.text = text;
-    call.buttons = BOX_OK;
-    call.icon = BOX_ICON_STOP;
-    call.defaultAnswer = ANSWER_OK;
-    call.ownedByMainWindow = false;
-    ShowMessageBox(call);
+    ShowBox("Error", text, BOX_OK, BOX_ICON_STOP, ANSWER_OK, false);
 }
 
 bool TokenEnd(char c) { return c == 0 || c == ' ' || c == '\r' || c == '\n'; }

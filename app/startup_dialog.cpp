@@ -85,14 +85,8 @@ void ClientMode(DialogContext* dlg) {
 // The port 2222 question; true when the dialog may end.
 bool PortAccepted(const char* question) {
     if (strcmp(Connection.portText, "2222") != 0) return true;
-    MessageBoxCall call;
-    call.title = "Message";
-    call.text = question;
-    call.buttons = BOX_YES_NO;
-    call.icon = BOX_ICON_QUESTION;
-    call.defaultAnswer = ANSWER_NO;
-    call.ownedByMainWindow = false;   // the open dialog owns it
-    return ShowMessageBox(call) == ANSWER_YES;
+    // the open dialog owns it, not the main window
+    return ShowBox("Message", question, BOX_YES_NO, BOX_ICON_QUESTION, ANSWER_NO, false) == ANSWER_YES;
 }
 
 void Ok(DialogContext* dlg) {

@@ -134,15 +134,7 @@ void StartNewGame() {
     ToggleRotation();
 
     StopClockTimer();
-    GameState.sideToMove = WHITE;
-    GameState.whiteMoveCount = 0;
-    GameState.blackMoveCount = 0;
-    GameState.whiteClock = 0;
-    GameState.blackClock = 0;
-    GameState.kingMoved = 0;
-    GameState.rookMovedCol0 = 0;
-    GameState.rookMovedCol7 = 0;
-    GameState.enPassant = NO_SQUARE;
+    BeginGameState();
     ForgetUndoPoint();
     MoveListClear();
     StartClockTimer();

@@ -116,14 +116,7 @@ void ApplyMove(const uint8_t* msg) {
     GameState.moveFrom = NO_SQUARE;
     GameState.moveTo = NO_SQUARE;
 
-    if (GameState.giveaway && (SideHasNoPieces(WHITE) || SideHasNoPieces(BLACK))) {
-        MessageBoxCall box;
-        box.title = "Message";
-        box.text = "Mate !";
-        box.buttons = BOX_OK;
-        box.defaultAnswer = ANSWER_OK;
-        ShowMessageBox(box);
-    }
+    AnnounceGiveawayEnd();
     RepaintMainWindow();
 }
 
@@ -204,16 +197,7 @@ void ApplyNewGame(const uint8_t* msg) {
     BoardView.rotated = GameState.ownSide == WHITE;
     ToggleRotation();
 
-    for (int32_t& v : GameState.lastMove) v = 0;
-    GameState.sideToMove = WHITE;
-    GameState.whiteMoveCount = 0;
-    GameState.blackMoveCount = 0;
-    GameState.whiteClock = 0;
-    GameState.blackClock = 0;
-    GameState.kingMoved = 0;
-    GameState.rookMovedCol0 = 0;
-    GameState.rookMovedCol7 = 0;
-    GameState.enPassant = NO_SQUARE;
+    BeginGameState();
     ForgetUndoPoint();
 
     StopClockTimer();

@@ -20,13 +20,7 @@ void GameMessage(const char* text) { AppendLog(text, GameState.ownSide, true); }
 int takeBackRequestsPending = 0;
 
 int AskYesNo(const char* text) {
-    MessageBoxCall box;
-    box.title = "Message";
-    box.text = text;
-    box.buttons = BOX_YES_NO;
-    box.defaultAnswer = ANSWER_NO;
-    box.ownedByMainWindow = true;
-    return ShowMessageBox(box);
+    return ShowBox("Message", text, BOX_YES_NO, BOX_ICON_NONE, ANSWER_NO);
 }
 
 // A request of our own goes ahead on any answer but No.

@@ -38,6 +38,19 @@ int ShowMessageBox(const MessageBoxCall& call);
 
 // Tests: when a hook is set, boxes are not shown; the hook records the call and
 // returns the answer to use.
+// The usual box: title, text and buttons; owned by the main window unless told.
+inline int ShowBox(const char* title, const char* text, int buttons = BOX_OK, int icon = BOX_ICON_NONE,
+                   int defaultAnswer = ANSWER_OK, bool ownedByMainWindow = true) {
+    MessageBoxCall call;
+    call.title = title;
+    call.text = text;
+    call.buttons = buttons;
+    call.icon = icon;
+    call.defaultAnswer = defaultAnswer;
+    call.ownedByMainWindow = ownedByMainWindow;
+    return ShowMessageBox(call);
+}
+
 using MessageBoxHook = std::function<int(const MessageBoxCall&)>;
 void SetMessageBoxHook(MessageBoxHook hook);
 

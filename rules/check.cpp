@@ -2,6 +2,8 @@
 // of AttemptMove. Every probe puts back what it borrowed from GameState.
 #include "rules/rules.h"
 
+#include "platform/platform.h"
+
 namespace {
 
 struct SavedProbe {
@@ -103,4 +105,8 @@ bool SideHasNoPieces(uint32_t side) {
         for (int c = 0; c < 8; ++c)
             if (SideAt(r, c) == static_cast<int>(side)) return false;
     return true;
+}
+
+void AnnounceGiveawayEnd() {
+    if (GameState.giveaway && (SideHasNoPieces(WHITE) || SideHasNoPieces(BLACK))) ShowBox("Message", "Mate !");
 }

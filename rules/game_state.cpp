@@ -19,6 +19,19 @@ void ResetBoard() {
     RepaintMainWindow();
 }
 
+void BeginGameState() {
+    for (int32_t& v : GameState.lastMove) v = 0;
+    GameState.sideToMove = WHITE;
+    GameState.whiteMoveCount = 0;
+    GameState.blackMoveCount = 0;
+    GameState.whiteClock = 0;
+    GameState.blackClock = 0;
+    GameState.kingMoved = 0;
+    GameState.rookMovedCol0 = 0;
+    GameState.rookMovedCol7 = 0;
+    GameState.enPassant = NO_SQUARE;
+}
+
 int SideOfCode(int32_t code) {
     if (code == 0 || code == 7) return -1;
     return code < 7 ? 0 : 1;

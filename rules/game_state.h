@@ -57,6 +57,9 @@ void ClearGameState();
 void ResetBoard();
 // -1 for an empty cell (0 or 7), 0 for white (1..6), 1 otherwise.
 int SideAt(int row, int col);
+// The start of a game on either PC: white to move, counters, clocks and the
+// last move at zero, castling rights back, no en passant square.
+void BeginGameState();
 // Side of a code: -1 none, 0 white, 1 black.
 int SideOfCode(int32_t code);
 // 1 pawn .. 6 king for a piece code, 0 for empty or unknown.

@@ -24,14 +24,7 @@ bool SameSquare(Square a, Square b) { return a.row == b.row && a.col == b.col; }
 // A refusal: a box for the user, a plain false for a probe.
 bool Refuse(Form form, const char* title, const char* text) {
     if (form != Form::User) return false;
-    MessageBoxCall call;
-    call.title = title;
-    call.text = text;
-    call.buttons = BOX_OK;
-    call.icon = BOX_ICON_NONE;
-    call.defaultAnswer = ANSWER_OK;
-    call.ownedByMainWindow = true;
-    ShowMessageBox(call);
+    ShowBox(title, text);
     return false;
 }
 
@@ -252,15 +245,7 @@ bool CarryOutMove(uint32_t side, Square from, Square to, const PawnMove& pawn) {
 
     FinishTurn(side);
 
-    if (GameState.giveaway && (SideHasNoPieces(WHITE) || SideHasNoPieces(BLACK))) {
-        MessageBoxCall call;
-        call.title = "Message";
-        call.text = "Mate !";
-        call.buttons = BOX_OK;
-        call.icon = BOX_ICON_NONE;
-        call.ownedByMainWindow = true;
-        ShowMessageBox(call);
-    }
+    AnnounceGiveawayEnd();
     return true;
 }
 

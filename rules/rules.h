@@ -36,6 +36,8 @@ int MoveCheckState(uint32_t sideNowToMove);
 bool SideHasLegalMove(uint32_t side);
 bool SideHasCapture(uint32_t side);
 bool SideHasNoPieces(uint32_t side);
+// Giveaway: the "Mate !" box when a side has no pieces left (after an ordinary move).
+void AnnounceGiveawayEnd();
 
 // Move text.
 constexpr size_t MOVE_TEXT_SIZE = 100;

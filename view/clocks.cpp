@@ -86,9 +86,5 @@ void ClockTick(int timerId) {
     // The game is over before the box opens: a new game that starts while
     // the box is still up must not be ended when it closes.
     GameState.inGame = 0;
-    MessageBoxCall box;
-    box.title = "Message";
-    box.text = text;
-    box.buttons = BOX_OK;
-    ShowMessageBox(box);
+    ShowBox("Message", text);
 }

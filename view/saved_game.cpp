@@ -25,11 +25,7 @@ namespace {
 constexpr size_t FILE_NAME_SIZE = 1000;
 
 void ShowMessage(const char* text) {
-    MessageBoxCall box;
-    box.title = "Message";
-    box.text = text;
-    box.buttons = BOX_OK;
-    ShowMessageBox(box);
+    ShowBox("Message", text);
 }
 
 // The whole file as it is to be written: header from GameState, then one
