@@ -136,6 +136,7 @@ void StartNewGame() {
     StopClockTimer();
     BeginGameState();
     ForgetUndoPoint();
+    SetAgreedClocks(0, 0);
     MoveListClear();
     StartClockTimer();
 

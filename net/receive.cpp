@@ -111,6 +111,7 @@ void ApplyMove(const uint8_t* msg) {
 
     GameState.whiteClock = m.whiteClock;
     GameState.blackClock = m.blackClock;
+    SetAgreedClocks(m.whiteClock, m.blackClock);
     GameState.sideToMove = OtherSide(mover);
     PlayMoveSound();
     GameState.moveFrom = NO_SQUARE;
@@ -148,6 +149,7 @@ void ApplyCastle(const uint8_t* msg) {
 
     GameState.whiteClock = m.whiteClock;
     GameState.blackClock = m.blackClock;
+    SetAgreedClocks(m.whiteClock, m.blackClock);
     GameState.enPassant = NO_SQUARE;
     GameState.sideToMove = OtherSide(mover);
     PlayMoveSound();
@@ -199,6 +201,7 @@ void ApplyNewGame(const uint8_t* msg) {
 
     BeginGameState();
     ForgetUndoPoint();
+    SetAgreedClocks(0, 0);
 
     StopClockTimer();
     MoveListClear();

@@ -176,6 +176,7 @@ bool CarryOutCastling(uint32_t side, bool queenSide) {
     msg.queenSide = queenSide ? 1 : 0;
     msg.whiteClock = GameState.whiteClock;
     msg.blackClock = GameState.blackClock;
+    SetAgreedClocks(msg.whiteClock, msg.blackClock);
     std::vector<uint8_t> bytes;
     EncodeCastle(msg, bytes);
     SendToPeer(bytes);
@@ -239,6 +240,7 @@ bool CarryOutMove(uint32_t side, Square from, Square to, const PawnMove& pawn) {
     msg.enPassantCol = pawn.passedOver.col;
     msg.whiteClock = GameState.whiteClock;
     msg.blackClock = GameState.blackClock;
+    SetAgreedClocks(msg.whiteClock, msg.blackClock);
     std::vector<uint8_t> bytes;
     EncodeMove(msg, bytes);
     SendToPeer(bytes);

@@ -299,6 +299,104 @@ TEST_F(TakeBackTest, OwnCastlingIsTakenBack) {
     ExpectSame(Snapshot::Take(), before);
 }
 
+// The clocks tick on each PC by itself, so at the moment of a move the two
+// PCs' clocks differ; a take-back must still leave both on one pair. The
+// same game is played from each side with other ticks in between: white
+// asks to take back 2. Rh1-g1 and black accepts. Both must end on the pair
+// that black's 1... e7-e5 message carried, (1, 2).
+TEST_F(NetGameTest, TakeBackLeavesBothPCsOnTheSameClocks) {
+    struct Pair {
+        int32_t white, black;
+        bool operator==(const Pair& o) const { return white == o.white && black == o.black; }
+    };
+    auto clocks = [] { return Pair{GameState.whiteClock, GameState.blackClock}; };
+    auto sentClocks = [](const std::vector<uint8_t>& m) {
+        const MoveMessage d = DecodeMove(m.data());
+        return Pair{d.whiteClock, d.blackClock};
+    };
+    auto tick = [](int n) {
+        for (int i = 0; i < n; ++i) FakeFireTimer(clockTimerId);
+    };
+    const Pair agreed{1, 2};
+
+    // This PC white, asking.
+    StartGame(WHITE, MSG_NEW_GAME_BLITZ);
+    StartClockTimer();
+    tick(3);
+    EXPECT_TRUE(sentClocks(Play(0, 6, 2, 5)) == (Pair{1, 0}));   // 3 used, 2 credited
+    tick(5);                                                       // black's clock here: 5
+    Deliver(MoveBytes(6, 4, 4, 4, 0, 5, 4, agreed.white, agreed.black));
+    tick(6);
+    EXPECT_TRUE(sentClocks(Play(0, 7, 0, 6)) == (Pair{5, 2}));
+    tick(4);
+    FakeQueueBoxAnswer(ANSWER_YES);
+    RequestTakeBack();
+    NextSent();
+    Deliver(AnswerBytes(MSG_TAKE_BACK_ANSWER, 1));
+    const Pair requesterEnd = clocks();
+    // the game goes on from there
+    tick(2);
+    EXPECT_TRUE(sentClocks(Play(1, 3, 3, 3)) == (Pair{1, 2}));
+
+    // This PC black, accepting.
+    StartGame(BLACK, MSG_NEW_GAME_BLITZ);
+    StartClockTimer();
+    tick(2);
+    Deliver(MoveBytes(0, 6, 2, 5, 0, -1, -1, 1, 0));
+    tick(4);
+    EXPECT_TRUE(sentClocks(Play(6, 4, 4, 4)) == agreed);
+    tick(9);
+    Deliver(MoveBytes(0, 7, 0, 6, 0, -1, -1, 5, 2));
+    tick(1);
+    FakeQueueBoxAnswer(ANSWER_YES);
+    Deliver(HeaderBytes(MSG_TAKE_BACK_REQUEST));
+    EXPECT_EQ(NextSent(), std::vector<uint8_t>({MSG_TAKE_BACK_ANSWER, 6, 0, 0, 0, 1}));
+    const Pair accepterEnd = clocks();
+
+    EXPECT_TRUE(requesterEnd == agreed) << requesterEnd.white << "/" << requesterEnd.black;
+    EXPECT_TRUE(accepterEnd == agreed) << accepterEnd.white << "/" << accepterEnd.black;
+}
+
+// The first move of a game taken back: the agreed pair is the start of the
+// game, or the clocks of a loaded game.
+TEST_F(NetGameTest, TakeBackOfTheFirstMoveGoesBackToTheStartClocks) {
+    StartGame(WHITE, MSG_NEW_GAME_BLITZ);
+    StartClockTimer();
+    FakeFireTimer(clockTimerId);
+    FakeFireTimer(clockTimerId);
+    FakeFireTimer(clockTimerId);
+    Play(1, 4, 3, 4);
+    FakeFireTimer(clockTimerId);
+    FakeQueueBoxAnswer(ANSWER_YES);
+    RequestTakeBack();
+    NextSent();
+    Deliver(AnswerBytes(MSG_TAKE_BACK_ANSWER, 1));
+    EXPECT_EQ(GameState.whiteClock, 0);
+    EXPECT_EQ(GameState.blackClock, 0);
+
+    // a loaded game with white to move and its own clocks; the peer moves first
+    LoadGameHeader h;
+    const std::vector<int32_t> start = StartBoard();
+    std::copy(start.begin(), start.end(), h.board);
+    h.saverColour = BLACK;   // the server played black: this PC is white
+    h.sideToMove = BLACK;
+    h.whiteMinutes = h.blackMinutes = 10;
+    h.whiteClock = 40;
+    h.blackClock = 70;
+    std::vector<uint8_t> load;
+    EncodeLoadGameHeader(h, load);
+    Deliver(load);
+    ASSERT_EQ(GameState.ownSide, WHITE);
+    FakeFireTimer(clockTimerId);
+    Deliver(MoveBytes(6, 4, 4, 4, 0, 5, 4, 40, 75));
+    FakeFireTimer(clockTimerId);
+    FakeQueueBoxAnswer(ANSWER_YES);
+    Deliver(HeaderBytes(MSG_TAKE_BACK_REQUEST));
+    EXPECT_EQ(NextSent(), std::vector<uint8_t>({MSG_TAKE_BACK_ANSWER, 6, 0, 0, 0, 1}));
+    EXPECT_EQ(GameState.whiteClock, 40);
+    EXPECT_EQ(GameState.blackClock, 70);
+}
+
 // ------------------------------------------------------------------ take-back, the peer asking
 
 TEST_F(TakeBackTest, PeerRequestAcceptedUndoesThePeersMove) {

@@ -162,6 +162,9 @@ void InstallLoadedGame(const uint8_t* header, const uint8_t* block, size_t block
     // game's square means nothing in this position.
     GameState.enPassant = NO_SQUARE;
     ForgetUndoPoint();
+    // Both PCs take these same values, so a take-back of the first move after
+    // the load comes back to them.
+    SetAgreedClocks(h.whiteClock, h.blackClock);
 
     MoveListClear();
     const size_t rows = block == nullptr ? 0 : blockBytes / MOVE_LIST_ROW_SIZE;
