@@ -10,7 +10,9 @@
 
 #include "app/connection.h"
 #include "app/settings.h"
+#include "net/new_game.h"
 #include "net/receive.h"
+#include "net/requests.h"
 #include "net/wire.h"
 #include "platform/fake/fake_platform.h"
 #include "rules/game_state.h"
@@ -75,6 +77,20 @@ TEST_F(ReceiveTest, PeerClosingBetweenMessagesEndsTheGameButNotTheProgram) {
     EXPECT_EQ(GameState.inGame, 0);
     EXPECT_EQ(Connection.connected, 0);
     EXPECT_FALSE(closed);
+}
+
+// After the peer left, the program answers the game commands itself.
+TEST_F(ReceiveTest, AfterThePeerLeftTheRequestsAnswerNotConnected) {
+    shutdown(link.peer, SHUT_WR);
+    ASSERT_TRUE(JoinReceiveThreadForTests(5000, [] { FakePumpUi(10); }));
+    FakePumpUi(50);
+    FakeReset();
+    GameState.inGame = 1;   // even with a game flag still set
+    Connection.role = ROLE_SERVER;
+    for (void (*command)() : {ResignGame, OfferDraw, RequestTakeBack, StartNewGame}) command();
+    EXPECT_EQ(GameMessages(), std::vector<std::string>(4, "Not connected."));
+    EXPECT_TRUE(FakeBoxes().empty());
+    EXPECT_TRUE(PeerNothingArrives(link.peer, 50));
 }
 
 TEST_F(ReceiveTest, ConnectionLostInsideAMessageClosesTheProgram) {
@@ -680,6 +696,45 @@ TEST_F(ReceiveTest, LoadedGameWithOutOfRangeValuesIsIgnoredAndTheStreamFollowed)
                   std::vector<std::string>({"Ignored an invalid game from the peer.", "Remote side resigned !", "1-0"}));
         GameState.inGame = 1;
     }
+}
+
+// Fields without a range of their own: any queenSide other than 0 is the
+// long castling, and extreme clock values are taken and tick without wrapping.
+TEST_F(ReceiveTest, CastlingFlagAndClocksTakeAnyValue) {
+    struct Case {
+        uint32_t queenSide;
+        int32_t whiteClock, blackClock;
+        const char* text;
+        int kingCol;
+    } cases[] = {
+        {2, INT32_MIN, INT32_MAX, "O-O-O", 2},
+        {0xFFFFFFFFu, -1, 0, "O-O-O", 2},
+        {0, INT32_MAX, INT32_MIN, "O-O", 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        FakeReset();
+        MoveListClear();
+        SetBoardFromFen("r3k2r/8/8/8/8/8/8/R3K2R");
+        GameState.sideToMove = BLACK;
+        GameState.noTime = 0;
+        GameState.blitz = 1;
+        GameState.whiteMinutes = GameState.blackMinutes = 0xFFFFFFFFu;
+        std::vector<uint8_t> bytes = CastleBytes(false, c.whiteClock, c.blackClock);
+        PutU32(bytes.data(), 5, c.queenSide);
+        Deliver(bytes);
+        EXPECT_EQ(MoveListCell(0, 2), c.text);
+        EXPECT_EQ(GameState.board[CellIndex(7, c.kingCol)], B_KING);
+        EXPECT_EQ(GameState.whiteClock, c.whiteClock);
+        EXPECT_EQ(GameState.blackClock, c.blackClock);
+        StartClockTimer();
+        FakeFireTimer(clockTimerId);   // white to move now
+        EXPECT_EQ(GameState.whiteClock, c.whiteClock == INT32_MAX ? INT32_MAX : c.whiteClock + 1);
+        EXPECT_TRUE(FakeBoxes().empty());
+        StopClockTimer();
+    }
+    GameState.noTime = 1;
+    GameState.blitz = 0;
 }
 
 // A block too large to skip cannot be followed: the connection counts as broken.
