@@ -3,6 +3,7 @@
 // receive thread. Also the take-back in every interleaving.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "rules/rules.h"
 #include "support/net_fixture.h"
 #include "support/test_support.h"
+#include "view/saved_game.h"
 
 namespace {
 
@@ -202,6 +204,51 @@ TEST_F(NetGameTest, WholeGameAsBlackEndingInOwnResignation) {
     EXPECT_EQ(NextSent(), std::vector<uint8_t>({MSG_RESIGN, 5, 0, 0, 0}));
     EXPECT_EQ(GameMessages(), std::vector<std::string>({"0-1"}));
     EXPECT_EQ(GameState.inGame, 0);
+}
+
+// Every kind this side sends leaves through the socket whole and in order,
+// the way the peer frames it: chat, draw offer, seconds, take-back request,
+// a saved game with its move list, resignation.
+TEST_F(NetGameTest, EveryKindThisSideSendsArrivesWholeOverTheSocket) {
+    StartGame(WHITE, MSG_NEW_GAME_40_MOVES);
+    Connection.role = ROLE_SERVER;
+    Play(1, 4, 3, 4);   // 1. e2-e4, so that a take-back may be asked
+    GameState.blackClock = 25;
+
+    SetChatLineText("good game");
+    SendChatLine();
+    FakeQueueBoxAnswer(ANSWER_YES);
+    OfferDraw();
+    AddSecondsToOpponent(302);
+    FakeQueueBoxAnswer(ANSWER_YES);
+    RequestTakeBack();
+    const std::string path = "sent.chess";
+    FakeQueueFileName(true, path);
+    SaveGame();
+    FakeQueueFileName(true, path);
+    LoadGame();
+    FakeQueueBoxAnswer(ANSWER_YES);
+    ResignGame();
+
+    std::vector<uint8_t> m = NextSent();
+    ASSERT_EQ(m.size(), CHAT_SIZE);
+    EXPECT_EQ(GetU32(m.data(), 1), CHAT_SIZE);
+    EXPECT_STREQ(reinterpret_cast<const char*>(m.data() + 5), "good game");
+    EXPECT_EQ(NextSent(), std::vector<uint8_t>({MSG_DRAW_OFFER, 5, 0, 0, 0}));
+    m = NextSent();
+    ASSERT_EQ(m.size(), ADD_SECONDS_SIZE);
+    EXPECT_EQ(m[0], MSG_ADD_SECONDS);
+    EXPECT_EQ(DecodeAddSeconds(m.data()).whiteClock, 0);
+    EXPECT_EQ(DecodeAddSeconds(m.data()).blackClock, 5);
+    EXPECT_EQ(NextSent(), std::vector<uint8_t>({MSG_TAKE_BACK_REQUEST, 5, 0, 0, 0}));
+    m = NextSent();
+    ASSERT_EQ(m.size(), LOAD_GAME_SIZE + 30);
+    EXPECT_EQ(m[0], MSG_LOAD_GAME);
+    EXPECT_EQ(GetU32(m.data(), 368), 30u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.data() + 382)), "e2-e4");
+    EXPECT_EQ(NextSent(), std::vector<uint8_t>({MSG_RESIGN, 5, 0, 0, 0}));
+    EXPECT_TRUE(PeerNothingArrives(link.peer, 50));
+    std::remove(path.c_str());
 }
 
 // ------------------------------------------------------------------ take-back, this side asking
