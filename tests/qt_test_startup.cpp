@@ -61,6 +61,18 @@ std::vector<std::string> FontFiles(const std::string& dir) {
     return found;
 }
 
+// The library that the real program is run with to make one call fail.
+// It lies beside this test.
+std::string PreloadPath() {
+    const std::string program = ProgramPath();   // <tests folder>/../kchess
+    return program.substr(0, program.rfind("/../")) + "/libkchess_fail_calls.so";
+}
+
+std::string Cwd() {
+    char cwd[4096] = {};
+    return getcwd(cwd, sizeof cwd) ? cwd : ".";
+}
+
 struct Listener {
     int socket = -1;
     uint16_t port = 0;
@@ -90,7 +102,8 @@ struct ProgramRun {
     std::string dir, boxLog;
     pid_t pid = -1;
 
-    ProgramRun(const std::string& name, const std::vector<std::string>& args) {
+    ProgramRun(const std::string& name, const std::vector<std::string>& args,
+               const std::vector<std::pair<std::string, std::string>>& env = {}) {
         char cwd[4096] = {};
         EXPECT_NE(getcwd(cwd, sizeof cwd), nullptr);
         dir = std::string(cwd) + "/" + name;
@@ -104,6 +117,7 @@ struct ProgramRun {
             if (chdir(dir.c_str()) != 0) _exit(101);
             setenv("KCHESS_BOX_LOG", boxLog.c_str(), 1);
             setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            for (const auto& [key, value] : env) setenv(key.c_str(), value.c_str(), 1);
             std::vector<char*> argv;
             argv.push_back(const_cast<char*>(program.c_str()));
             for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -160,6 +174,49 @@ TEST_F(RealProgram, StartUpFailuresShowTheirBoxAndEndWithZero) {
         EXPECT_EQ(run.Boxes(), c.box);
         EXPECT_TRUE(FontFiles(run.dir).empty()) << "no font file before the connection is open";
     }
+}
+
+TEST_F(RealProgram, SocketAndListenFailuresShowTheirBoxes) {
+    struct stat st {};
+    ASSERT_EQ(stat(PreloadPath().c_str(), &st), 0) << "build the kchess_fail_calls target: " << PreloadPath();
+    const std::string port = std::to_string(UnusedPort());
+    struct Case {
+        const char* name;
+        const char* call;
+        std::vector<std::string> args;
+        const char* box;
+    } cases[] = {
+        {"server_socket", "socket", {port}, "Error|socket() failed !|0|16\n"},
+        {"server_listen", "listen", {port}, "Error|listen() failed !|0|16\n"},
+        {"client_socket", "socket", {"127.0.0.1", port}, "Error|socket() failed !|0|16\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRun run(c.name, c.args, {{"LD_PRELOAD", PreloadPath()}, {"KCHESS_FAIL_CALL", c.call}});
+        EXPECT_EQ(run.Wait(20), 0);
+        EXPECT_EQ(run.Boxes(), c.box);
+        EXPECT_TRUE(FontFiles(run.dir).empty()) << "no font file before the connection is open";
+    }
+}
+
+TEST_F(RealProgram, TheServerListensOnEveryInterfaceWithBacklogThree) {
+    struct stat st {};
+    ASSERT_EQ(stat(PreloadPath().c_str(), &st), 0) << "build the kchess_fail_calls target: " << PreloadPath();
+    const uint16_t port = UnusedPort();
+    const std::string calls = Cwd() + "/server_calls/calls.log";
+    remove(calls.c_str());
+    // only the low 16 bits of the number are the port
+    ProgramRun run("server_calls", {std::to_string(port + 65536u)},
+                   {{"LD_PRELOAD", PreloadPath()}, {"KCHESS_CALL_LOG", calls}});
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (FontFiles(run.dir).empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(FontFiles(run.dir).size(), 1u);
+    EXPECT_EQ(ReadFile(calls), "bind 0.0.0.0 " + std::to_string(port) + "\nlisten 3\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kill(run.pid, SIGTERM);
+    EXPECT_EQ(run.Wait(20), 0);
+    EXPECT_EQ(run.Boxes(), "");
 }
 
 TEST_F(RealProgram, AClientConnectsBeforeItsWindowAndEndsWhenTheConnectionBreaks) {
