@@ -219,12 +219,14 @@ bool OpenClient() {
 
 void StartAcceptThread() { std::thread(AcceptThread).detach(); }
 
-bool InstallPieceFont(char* name, size_t size) {
+bool InstallPieceFont(char* name, size_t size) { return InstallPieceFont(name, size, TickCount()); }
+
+bool InstallPieceFont(char* name, size_t size, unsigned tick) {
     if (!name || size < 16) return false;
     name[0] = 0;
     std::vector<uint8_t> font;
     if (!LoadResource("F_FONT", font) || font.empty()) return false;
-    snprintf(name, size, "F_%u.TTF", TickCount());
+    snprintf(name, size, "F_%u.TTF", tick);
     FILE* f = nullptr;
     // A name already taken (another copy of the program started in the same
     // millisecond) is left alone: the next first letter is tried, up to Z.

@@ -35,4 +35,6 @@ void StartAcceptThread();
 // current directory (first letter G, H, ... when a name is taken) and
 // installs it. False, with name empty, when there is no font file.
 bool InstallPieceFont(char* name, size_t size);
+// The same with the millisecond count given.
+bool InstallPieceFont(char* name, size_t size, unsigned tick);
 void RemovePieceFont(const char* name);

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QFontDatabase>
 #include <QTest>
 
 #include <chrono>
@@ -259,6 +260,57 @@ TEST_F(RealProgram, AServerEndedByASignalRemovesItsFontFile) {
     EXPECT_EQ(run.Boxes(), "");
 }
 
+// ------------------------------------------------------------------ the piece font file
+
+void WriteText(const std::string& path, const char* text) { std::ofstream(path, std::ios::binary) << text; }
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0;
+}
+
+TEST(PieceFont, WrittenUnderItsTickNameInstalledAndRemoved) {
+    EnsureQtApp();
+    std::vector<uint8_t> font;
+    ASSERT_TRUE(LoadResource("F_FONT", font));
+    const bool before = QFontDatabase::families().contains("Devez");
+    char name[100] = {};
+    ASSERT_TRUE(InstallPieceFont(name, sizeof name, 4242u));
+    EXPECT_STREQ(name, "F_4242.TTF");
+    EXPECT_EQ(ReadFile(name), std::string(font.begin(), font.end()));
+    EXPECT_TRUE(QFontDatabase::families().contains("Devez"));
+    RemovePieceFont(name);
+    EXPECT_FALSE(Exists("F_4242.TTF"));
+    EXPECT_EQ(QFontDatabase::families().contains("Devez"), before);
+}
+
+TEST(PieceFont, ATakenNameMovesToTheNextLetterAndTheRetryEnds) {
+    EnsureQtApp();
+    // F and G taken: H, and the files that were there stay as they were
+    WriteText("F_4243.TTF", "keep");
+    WriteText("G_4243.TTF", "keep");
+    char name[100] = {};
+    ASSERT_TRUE(InstallPieceFont(name, sizeof name, 4243u));
+    EXPECT_STREQ(name, "H_4243.TTF");
+    EXPECT_EQ(ReadFile("F_4243.TTF"), "keep");
+    EXPECT_EQ(ReadFile("G_4243.TTF"), "keep");
+    RemovePieceFont(name);
+    EXPECT_FALSE(Exists("H_4243.TTF"));
+    EXPECT_TRUE(Exists("F_4243.TTF"));
+    remove("F_4243.TTF");
+    remove("G_4243.TTF");
+
+    // every letter up to Z taken: no font, and the search ends
+    for (char c = 'F'; c <= 'Z'; ++c) WriteText(std::string(1, c) + "_4244.TTF", "keep");
+    EXPECT_FALSE(InstallPieceFont(name, sizeof name, 4244u));
+    EXPECT_STREQ(name, "");
+    for (char c = 'F'; c <= 'Z'; ++c) {
+        const std::string file = std::string(1, c) + "_4244.TTF";
+        EXPECT_EQ(ReadFile(file), "keep") << file;
+        remove(file.c_str());
+    }
+}
+
 // ------------------------------------------------------------------ the accept thread
 
 std::vector<std::string> dialogsAsked;
@@ -293,6 +345,15 @@ TEST(AcceptThread, RetitlesTheWindowAndAsksForTheFirstGame) {
     ASSERT_FALSE(dialogsAsked.empty());
     EXPECT_EQ(dialogsAsked[0], "DIALOG_1") << "the server's player is asked for the game's options";
     EXPECT_EQ(Connection.peerPort, ntohs(local.sin_port));
+
+    // A second client waits in the backlog and is never taken.
+    const int second = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(connect(second, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    QTest::qWait(300);
+    EXPECT_EQ(MainWindowTitle(), title);
+    EXPECT_EQ(dialogsAsked.size(), 1u);
+    EXPECT_EQ(Connection.peerPort, ntohs(local.sin_port));
+    close(second);
 
     SetDialogHook(nullptr);
     SetMessageBoxHook(nullptr);
