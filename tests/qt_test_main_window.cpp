@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QTreeWidget>
 
@@ -19,10 +20,13 @@
 #include "app/connection.h"
 #include "app/main_window.h"
 #include "app/settings.h"
+#include "net/peer.h"
+#include "net/wire.h"
 #include "platform/platform.h"
 #include "rules/game_state.h"
 #include "support/qt_test_helpers.h"
 #include "view/board_view.h"
+#include "view/message_log.h"
 
 namespace {
 
@@ -209,6 +213,58 @@ TEST_F(AppWindow, AColourChoiceIsStoredAndShown) {
     EXPECT_EQ(stored, MakeRgb(10, 20, 30));
     EXPECT_EQ(log->palette().color(QPalette::Base), QColor(10, 20, 30));
     EXPECT_EQ(board->palette().color(QPalette::Window), QColor(10, 20, 30));
+}
+
+TEST_F(AppWindow, ADragInAGameHidesThePieceThenPlaysTheMove) {
+    ClientSize(800, 600);
+    std::vector<std::vector<uint8_t>> sent;
+    SetPeerSink([&](const uint8_t* bytes, size_t size) { sent.emplace_back(bytes, bytes + size); });
+    GameState.inGame = 1;
+    GameState.ownSide = WHITE;
+    GameState.sideToMove = WHITE;
+
+    QTest::mousePress(board, Qt::LeftButton, {}, Centre("e2"));
+    EXPECT_EQ(board->cursor().shape(), Qt::BitmapCursor) << "the piece rides on the cursor";
+    // while it does, e2 is drawn as an empty light square
+    std::vector<Rgb> px;
+    ASSERT_TRUE(RenderBoardImage(800, 600, px));
+    int left = 0, topEdge = 0;
+    SquareCorner(BoardGeometry(800, 600), 1, 4, &left, &topEdge);
+    int ink = 0;
+    for (int y = topEdge; y < topEdge + 71; ++y)
+        for (int x = left; x < left + 70; ++x)
+            if (px[static_cast<size_t>(y) * 800 + x] != Settings.whiteBoxColor) ++ink;
+    EXPECT_EQ(ink, 0);
+    EXPECT_EQ(At("e2"), W_PAWN) << "only its picture is hidden";
+
+    QTest::mouseRelease(board, Qt::LeftButton, {}, Centre("e4"));
+    EXPECT_EQ(board->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(At("e2"), EMPTY);
+    EXPECT_EQ(At("e4"), W_PAWN);
+    EXPECT_EQ(GameState.sideToMove, BLACK);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0][0], MSG_MOVE);
+    EXPECT_EQ(MoveListCell(0, 1), "e2-e4");
+    SetPeerSink(nullptr);
+}
+
+TEST_F(AppWindow, LogLinesTakeTheirColoursAndTheChatLineGetsTheFocusBack) {
+    log->setFocus();
+    AppendLog("<white> hi\r\n", WHITE, false);
+    AppendLog("<black> ho\r\n", BLACK, false);
+    AppendLog("Not connected.", WHITE, true);
+    EXPECT_EQ(log->toPlainText().toStdString(), "<white> hi\n<black> ho\n***<Game>*** Not connected.\n");
+    const QColor want[] = {QColor(255, 255, 255), QColor(0, 0, 0), QColor(255, 0, 0)};
+    QTextBlock block = log->document()->begin();
+    for (const QColor& colour : want) {
+        ASSERT_TRUE(block.isValid());
+        SCOPED_TRACE(block.text().toStdString());
+        ASSERT_NE(block.begin(), block.end());
+        EXPECT_EQ(block.begin().fragment().charFormat().foreground().color(), colour);
+        block = block.next();
+    }
+    EXPECT_TRUE(log->textCursor().atEnd()) << "the caret stays at the end";
+    EXPECT_EQ(top->focusWidget(), chat) << "the chat line has the focus again";
 }
 
 TEST_F(AppWindow, TheCloseBoxEndsWithoutAQuestion) {
