@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QThread>
@@ -957,6 +958,44 @@ TEST(QtCommonDialogs, ColourDialogStartsFromTheColourAndTheCustomColours) {
     chosen = 77;
     EXPECT_FALSE(ChooseColor(MakeRgb(0, 0, 0), custom, &chosen));
     EXPECT_EQ(chosen, 77u);
+}
+
+// The help windows that are open now.
+std::vector<QTextBrowser*> HelpWindows() {
+    std::vector<QTextBrowser*> found;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = qobject_cast<QTextBrowser*>(w))
+            if (b->isVisible()) found.push_back(b);
+    return found;
+}
+
+TEST(QtHelp, WithoutADesktopToOpenItThePageHasAWindowOfItsOwn) {
+    EnsureQtApp();
+    // nothing on the path can open a page
+    const std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
+    const std::string emptyDir = QDir::current().absoluteFilePath("empty_path_" + QString::number(getpid())).toStdString();
+    QDir().mkpath(QString::fromStdString(emptyDir));
+    setenv("PATH", emptyDir.c_str(), 1);
+    unsetenv("BROWSER");
+    const std::string page = "help_" + std::to_string(getpid()) + ".htm";
+    std::ofstream(page) << "<html><head><title>Test help</title></head><body><h1>Hello help</h1></body></html>";
+
+    OpenHelpPage("missing_page.htm");
+    EXPECT_TRUE(HelpWindows().empty()) << "no page, no window";
+    OpenHelpPage(page.c_str());
+    ASSERT_EQ(HelpWindows().size(), 1u);
+    QTextBrowser* help = HelpWindows()[0];
+    EXPECT_EQ(help->windowTitle(), "Test help");
+    EXPECT_NE(help->toPlainText().indexOf("Hello help"), -1);
+    OpenHelpPage(page.c_str());
+    EXPECT_EQ(HelpWindows().size(), 1u) << "F1 again shows the same window";
+
+    help->close();
+    QTest::qWait(1);
+    EXPECT_TRUE(HelpWindows().empty());
+    setenv("PATH", oldPath.c_str(), 1);
+    remove(page.c_str());
+    QDir().rmdir(QString::fromStdString(emptyDir));
 }
 
 // Types the name into the dialog, as a user would, and accepts it.

@@ -11,6 +11,7 @@
 #include <QMediaDevices>
 #include <QPointer>
 #include <QSoundEffect>
+#include <QTextBrowser>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -288,11 +289,37 @@ void PlaySoundFile(const char* path) {
 
 // ------------------------------------------------------------------ help page
 
+namespace {
+
+QPointer<QTextBrowser> helpWindow;
+
+// The page in a window of the program's own. A child of the open modal
+// dialog, so that the dialog does not block it.
+void ShowHelpWindow(const QString& file) {
+    if (!helpWindow) {
+        helpWindow = new QTextBrowser(kq::ModalParent(false));
+        helpWindow->setWindowFlag(Qt::Window, true);
+        helpWindow->setAttribute(Qt::WA_DeleteOnClose, true);
+        helpWindow->setOpenExternalLinks(false);
+        helpWindow->resize(720, 560);
+    }
+    helpWindow->setSource(QUrl::fromLocalFile(file));
+    const QString title = helpWindow->documentTitle();
+    helpWindow->setWindowTitle(title.isEmpty() ? QFileInfo(file).fileName() : title);
+    helpWindow->show();
+    helpWindow->raise();
+    helpWindow->activateWindow();
+}
+
+}  // namespace
+
 void OpenHelpPage(const char* path) {
     if (!path) return;
     const QString file = QDir::current().absoluteFilePath(QString::fromLocal8Bit(path));
     kq::OnUi([&] {
         kq::EnsureApp();
-        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+        if (!QFileInfo::exists(file)) return;
+        // Without a desktop that opens it, the page is still shown.
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file))) ShowHelpWindow(file);
     });
 }
