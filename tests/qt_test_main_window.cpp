@@ -118,7 +118,7 @@ TEST_F(AppWindow, TheMenuIsTheTable) {
         table.push_back(std::to_string(items[i].depth) + " " + (items[i].id == -1 ? "-" : items[i].text));
     EXPECT_EQ(shown, table);
     EXPECT_TRUE(top->windowState() & Qt::WindowMaximized);
-    EXPECT_TRUE(chat->hasFocus() || QApplication::focusWidget() == nullptr) << "the chat line has the focus";
+    EXPECT_EQ(top->focusWidget(), chat) << "the chat line has the focus";
 }
 
 TEST_F(AppWindow, ChildrenAreLaidOutForTheClientSize) {
@@ -202,7 +202,12 @@ TEST_F(AppWindow, KeysAndTheChatLineReachTheCommands) {
 TEST_F(AppWindow, AColourChoiceIsStoredAndShown) {
     WhenModal<QColorDialog>([](QColorDialog* d) {
         EXPECT_EQ(d->currentColor(), QColor(160, 160, 160));
-        EXPECT_EQ(QColorDialog::customColor(2), QColor(0, 0, 128));
+        const QColor custom[16] = {
+            {255, 255, 255}, {0, 0, 0},     {0, 0, 128},   {0, 128, 0},   {255, 0, 0},     {128, 0, 0},
+            {128, 0, 128},   {255, 128, 0}, {255, 255, 0}, {0, 255, 0},   {0, 128, 128},   {0, 255, 255},
+            {0, 0, 255},     {255, 0, 255}, {128, 128, 128}, {192, 192, 192},
+        };
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(QColorDialog::customColor(i), custom[i]) << i;
         d->setCurrentColor(QColor(10, 20, 30));
         d->accept();
     });
