@@ -115,6 +115,8 @@ void EditModeCommand(int id) {
         ChessBox("You are now out of edit mode!");
         EditMode = false;
         EnableChatLine(true);
+        // the window took the focus back while the line was still disabled
+        FocusChatLine();
         return;
     case 223:
         if (!EditMode) {

@@ -151,6 +151,7 @@ TEST_F(AppWindow, EditModePlacesPiecesWithKeysAndButtons) {
     EXPECT_EQ(boxes[0].title, "Chess");
     EXPECT_TRUE(EditMode);
     EXPECT_FALSE(chat->isEnabled());
+    EXPECT_EQ(qobject_cast<QTreeWidget*>(top->focusWidget()), nullptr) << "no cell of the lists is marked";
 
     MenuAction("Clear board")->trigger();
     EXPECT_EQ(At("e1"), EMPTY);
@@ -182,6 +183,7 @@ TEST_F(AppWindow, EditModePlacesPiecesWithKeysAndButtons) {
     MenuAction("Exit Edit Mode")->trigger();
     EXPECT_FALSE(EditMode);
     EXPECT_TRUE(chat->isEnabled());
+    EXPECT_EQ(top->focusWidget(), chat) << "typing goes to the chat line again";
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].text, "You are now out of edit mode!");
 }

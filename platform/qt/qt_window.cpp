@@ -184,6 +184,9 @@ QTreeWidget* MakeList(QWidget* parent) {
     list->setUniformRowHeights(true);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Not a tab stop: when the chat line is disabled the focus must not land
+    // here and mark a cell of the clocks.
+    list->setFocusPolicy(Qt::ClickFocus);
     list->header()->setSectionsClickable(false);
     list->header()->setSortIndicatorShown(false);
     list->header()->setStretchLastSection(false);
@@ -349,6 +352,7 @@ bool CreateMainWindow(const MainWindowSpec& spec) {
         w.moves = MakeList(board);
         w.log = new QTextEdit(board);
         w.log->setReadOnly(true);
+        w.log->setFocusPolicy(Qt::ClickFocus);
         w.log->setUndoRedoEnabled(false);
         w.log->setAcceptRichText(false);
         w.log->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
