@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QFontDatabase>
+#include <QTextBrowser>
 #include <QTest>
 
 #include <chrono>
@@ -28,6 +30,7 @@
 #include "app/connection.h"
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "app/startup_dialog.h"
 #include "platform/platform.h"
 #include "support/qt_test_helpers.h"
 
@@ -309,6 +312,58 @@ TEST(PieceFont, ATakenNameMovesToTheNextLetterAndTheRetryEnds) {
         EXPECT_EQ(ReadFile(file), "keep") << file;
         remove(file.c_str());
     }
+}
+
+// ------------------------------------------------------------------ help page
+
+TEST(StartupHelp, F1InAFolderWithoutThePageWritesItFromTheProgram) {
+    EnsureQtApp();
+    // no desktop program may open the page during a test: it gets the program's own window
+    const std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
+    const std::string folder = Cwd() + "/elsewhere_" + std::to_string(getpid());
+    mkdir(folder.c_str(), 0700);
+    setenv("PATH", folder.c_str(), 1);
+    unsetenv("BROWSER");
+    const std::string back = Cwd();
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    remove("KCHESS.HTM");
+
+    SetDialogHook([](const DialogTemplate&, DialogContext* dlg) {
+        DialogSend(dlg, DLG_HELP, 0);
+        EXPECT_FALSE(DialogEnded(dlg)) << "the dialog stays open";
+        DialogSend(dlg, DLG_CANCEL, 2);
+    });
+    EXPECT_EQ(RunStartupDialog(), 2);
+    SetDialogHook(nullptr);
+    std::vector<uint8_t> page;
+    ASSERT_TRUE(LoadResource("KCHESS.HTM", page));
+    EXPECT_EQ(ReadFile("KCHESS.HTM"), std::string(page.begin(), page.end()));
+    int shown = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* help = qobject_cast<QTextBrowser*>(w))
+            if (help->isVisible()) {
+                ++shown;
+                EXPECT_NE(help->toPlainText().indexOf("Korvax Chess"), -1);
+                help->close();
+            }
+    EXPECT_EQ(shown, 1);
+
+    // a page of the user's own is left as it is
+    WriteText("KCHESS.HTM", "<html><title>mine</title></html>");
+    SetDialogHook([](const DialogTemplate&, DialogContext* dlg) {
+        DialogSend(dlg, DLG_HELP, 0);
+        DialogSend(dlg, DLG_CANCEL, 2);
+    });
+    RunStartupDialog();
+    SetDialogHook(nullptr);
+    EXPECT_EQ(ReadFile("KCHESS.HTM"), "<html><title>mine</title></html>");
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* help = qobject_cast<QTextBrowser*>(w)) help->close();
+
+    remove("KCHESS.HTM");
+    EXPECT_EQ(chdir(back.c_str()), 0);
+    rmdir(folder.c_str());
+    setenv("PATH", oldPath.c_str(), 1);
 }
 
 // ------------------------------------------------------------------ the accept thread
