@@ -91,6 +91,14 @@ TEST_F(MessageLogTest, AnOverlongLineIsCutToTheBuffer) {
     EXPECT_EQ(FakeLogLines()[2].text, "***<Game>*** " + fits + "\r\n");
 }
 
+TEST_F(MessageLogTest, NoTextIsAnEmptyLine) {
+    AppendLog(nullptr, 0, true);
+    AppendLog(nullptr, 1, false);
+    ASSERT_EQ(FakeLogLines().size(), 2u);
+    EXPECT_EQ(FakeLogLines()[0].text, "***<Game>*** \r\n");
+    EXPECT_EQ(FakeLogLines()[1].text, "");
+}
+
 TEST_F(MessageLogTest, TheSoundIsWrittenAfreshBeforeEachPlay) {
     std::vector<uint8_t> wav;
     ASSERT_TRUE(LoadResource("SND", wav));

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 
 void AppendLog(const char* text, uint32_t side, bool gameMessage) {
+    if (!text) text = "";
     char line[LOG_LINE_SIZE] = {};
     Rgb color = side == 1 ? Settings.blackMessageColor : Settings.whiteMessageColor;
     if (gameMessage) {
