@@ -32,6 +32,7 @@
 #include "app/startup.h"
 #include "app/startup_dialog.h"
 #include "platform/platform.h"
+#include "support/listener.h"
 #include "support/qt_test_helpers.h"
 
 namespace {
@@ -77,29 +78,6 @@ std::string Cwd() {
     return getcwd(cwd, sizeof cwd) ? cwd : ".";
 }
 
-struct Listener {
-    int socket = -1;
-    uint16_t port = 0;
-    Listener() {
-        socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        const int one = 1;
-        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_ANY);
-        bind(socket, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(socket, 1);
-        socklen_t len = sizeof a;
-        getsockname(socket, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-    }
-    ~Listener() { close(socket); }
-};
-
-uint16_t UnusedPort() {
-    Listener l;
-    return l.port;
-}
 
 // One run of the program in a folder of its own, with its boxes in a file.
 struct ProgramRun {

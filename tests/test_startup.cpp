@@ -21,6 +21,7 @@
 #include "app/startup_dialog.h"
 #include "platform/fake/fake_platform.h"
 #include "rules/game_state.h"
+#include "support/listener.h"
 #include "support/test_support.h"
 
 namespace {
@@ -39,29 +40,6 @@ void ResetAll() {
     remove(SETTINGS_FILE);
 }
 
-// A port on which this test listens (so that a bind to it fails).
-struct Listener {
-    int socket = -1;
-    uint16_t port = 0;
-    Listener() {
-        socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_ANY);
-        bind(socket, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(socket, 1);
-        socklen_t len = sizeof a;
-        getsockname(socket, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-    }
-    ~Listener() { close(socket); }
-};
-
-// A port on which nothing listens, found by binding and closing.
-uint16_t UnusedPort() {
-    Listener l;
-    return l.port;
-}
 
 // ------------------------------------------------------------------ command line
 
