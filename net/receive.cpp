@@ -72,10 +72,7 @@ void ApplyMove(const uint8_t* msg) {
     const uint32_t mover = GameState.sideToMove;
     SaveUndoPoint(mover);
 
-    GameState.lastMove[0] = m.fromRow;
-    GameState.lastMove[1] = m.fromCol;
-    GameState.lastMove[2] = m.toRow;
-    GameState.lastMove[3] = m.toCol;
+    SetLastMove(m.fromRow, m.fromCol, m.toRow, m.toCol);
     uint32_t& count = mover == WHITE ? GameState.whiteMoveCount : GameState.blackMoveCount;
     ++count;
 
@@ -137,10 +134,7 @@ void ApplyCastle(const uint8_t* msg) {
     const int kingTo = queenSide ? 2 : 6;
     const int rookFrom = queenSide ? 0 : 7;
     const int rookTo = queenSide ? 3 : 5;
-    GameState.lastMove[0] = row;
-    GameState.lastMove[1] = 4;
-    GameState.lastMove[2] = row;
-    GameState.lastMove[3] = kingTo;
+    SetLastMove(row, 4, row, kingTo);
     int32_t* board = GameState.board;
     board[CellIndex(row, kingTo)] = board[CellIndex(row, 4)];
     board[CellIndex(row, rookTo)] = board[CellIndex(row, rookFrom)];

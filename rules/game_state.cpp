@@ -19,6 +19,13 @@ void ResetBoard() {
     RepaintMainWindow();
 }
 
+void SetLastMove(int32_t fromRow, int32_t fromCol, int32_t toRow, int32_t toCol) {
+    GameState.lastMove[0] = fromRow;
+    GameState.lastMove[1] = fromCol;
+    GameState.lastMove[2] = toRow;
+    GameState.lastMove[3] = toCol;
+}
+
 void BeginGameState() {
     for (int32_t& v : GameState.lastMove) v = 0;
     GameState.sideToMove = WHITE;

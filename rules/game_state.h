@@ -60,6 +60,8 @@ int SideAt(int row, int col);
 // The start of a game on either PC: white to move, counters, clocks and the
 // last move at zero, castling rights back, no en passant square.
 void BeginGameState();
+// The squares the last-move marker joins.
+void SetLastMove(int32_t fromRow, int32_t fromCol, int32_t toRow, int32_t toCol);
 // Side of a code: -1 none, 0 white, 1 black.
 int SideOfCode(int32_t code);
 // 1 pawn .. 6 king for a piece code, 0 for empty or unknown.

@@ -159,10 +159,7 @@ bool CarryOutCastling(uint32_t side, bool queenSide) {
     snprintf(text, sizeof text, "%u.%s", counter, queenSide ? "O-O-O" : "O-O");
     AddMoveToList(MoveColumn(side), text);
 
-    GameState.lastMove[0] = r;
-    GameState.lastMove[1] = 4;
-    GameState.lastMove[2] = r;
-    GameState.lastMove[3] = kingTo;
+    SetLastMove(r, 4, r, kingTo);
 
     Cell(r, kingTo) = Cell(r, 4);
     Cell(r, 4) = EMPTY;
@@ -222,10 +219,7 @@ bool CarryOutMove(uint32_t side, Square from, Square to, const PawnMove& pawn) {
 
     AddMoveToList(MoveColumn(side), text);
 
-    GameState.lastMove[0] = from.row;
-    GameState.lastMove[1] = from.col;
-    GameState.lastMove[2] = to.row;
-    GameState.lastMove[3] = to.col;
+    SetLastMove(from.row, from.col, to.row, to.col);
 
     PlayMoveSound();
     CreditBlitz(side);

@@ -62,13 +62,18 @@ TEST_F(ReceiveTest, StartNamesThePeerInTheTitleAndMarksConnected) {
     EXPECT_EQ(Connection.connected, 1);
 }
 
-TEST_F(ReceiveTest, PeerClosingBetweenMessagesEndsTheGameButNotTheProgram) {
-    bool closed = false;
-    static bool* closedFlag;
-    closedFlag = &closed;
+// A main window whose closing is only recorded, as the receive thread asks for it.
+const bool& OpenWindowRecordingClose() {
+    static bool closed;
+    closed = false;
     MainWindowSpec spec{"Korvax Chess , Listening...", nullptr, 0, nullptr, 0, {}};
-    spec.handlers.onClose = [] { *closedFlag = true; };
+    spec.handlers.onClose = [] { closed = true; };
     CreateMainWindow(spec);
+    return closed;
+}
+
+TEST_F(ReceiveTest, PeerClosingBetweenMessagesEndsTheGameButNotTheProgram) {
+    const bool& closed = OpenWindowRecordingClose();
 
     shutdown(link.peer, SHUT_WR);
     ASSERT_TRUE(JoinReceiveThreadForTests(5000, [] { FakePumpUi(10); }));
@@ -94,12 +99,7 @@ TEST_F(ReceiveTest, AfterThePeerLeftTheRequestsAnswerNotConnected) {
 }
 
 TEST_F(ReceiveTest, ConnectionLostInsideAMessageClosesTheProgram) {
-    bool closed = false;
-    static bool* closedFlag;
-    closedFlag = &closed;
-    MainWindowSpec spec{"Korvax Chess , Listening...", nullptr, 0, nullptr, 0, {}};
-    spec.handlers.onClose = [] { *closedFlag = true; };
-    CreateMainWindow(spec);
+    const bool& closed = OpenWindowRecordingClose();
 
     std::vector<uint8_t> move = MoveBytes(1, 4, 3, 4);
     move.resize(20);
@@ -752,12 +752,7 @@ TEST_F(ReceiveTest, HugeMoveListEndsTheConnection) {
 }
 
 TEST_F(ReceiveTest, LoadedGameCutShortClosesTheProgram) {
-    bool closed = false;
-    static bool* closedFlag;
-    closedFlag = &closed;
-    MainWindowSpec spec{"t", nullptr, 0, nullptr, 0, {}};
-    spec.handlers.onClose = [] { *closedFlag = true; };
-    CreateMainWindow(spec);
+    const bool& closed = OpenWindowRecordingClose();
     std::vector<uint8_t> bytes = LoadBytes(1, 0, {"1|e2-e4|e7-e5", "2|d2-d4|"});
     bytes.resize(bytes.size() - 10);
     ASSERT_TRUE(PeerWrite(link.peer, bytes));
