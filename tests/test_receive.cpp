@@ -110,6 +110,7 @@ TEST_F(ReceiveTest, ConnectionLostInsideAMessageClosesTheProgram) {
     FakePumpUi(50);
     EXPECT_EQ(GameMessages(), std::vector<std::string>({"Connection is terminated !"}));
     EXPECT_TRUE(closed);
+    EXPECT_EQ(MainWindowTitle(), "Korvax Chess , not connected");
     // this path leaves the flags alone; the program is closing
     EXPECT_EQ(GameState.inGame, 1);
     EXPECT_EQ(Connection.connected, 1);
