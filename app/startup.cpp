@@ -277,10 +277,14 @@ int StartupMain(const char* commandLine) {
     WatchStopSignals();
     // Only now: a client accepted at once finds the window to retitle and to
     // send the first "New game" to.
-    if (Connection.role == ROLE_SERVER)
+    if (Connection.role == ROLE_SERVER) {
         StartAcceptThread();
-    else
+    } else {
+        // Until a game says otherwise the server counts as white and the
+        // client as black, so that chat shows one colour on both PCs.
+        GameState.ownSide = BLACK;
         StartReceiveThread();
+    }
 
     const int code = RunEventLoop();
     RemovePieceFont(fontFile);
