@@ -344,6 +344,21 @@ TEST(StartupHelp, F1InAFolderWithoutThePageWritesItFromTheProgram) {
     setenv("PATH", oldPath.c_str(), 1);
 }
 
+// The page says what the program does when the connection ends: it stays
+// open, with the log line and the title that it then shows.
+TEST(StartupHelp, ThePageTellsWhatTheEndOfTheConnectionLeaves) {
+    EnsureQtApp();
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(LoadResource("KCHESS.HTM", bytes));
+    QTextBrowser browser;
+    browser.setHtml(QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    const std::string text = browser.toPlainText().simplified().toStdString();
+    EXPECT_EQ(text.find("When the connection ends, the program closes"), std::string::npos);
+    for (const char* shown : {"Connection is terminated !", "Korvax Chess , not connected", "Not connected.",
+                              "stays open"})
+        EXPECT_NE(text.find(shown), std::string::npos) << shown;
+}
+
 // ------------------------------------------------------------------ the accept thread
 
 std::vector<std::string> dialogsAsked;
