@@ -165,7 +165,7 @@ TEST_F(AppWindow, ListColumnsFitTheRightHandColumn) {
     ClockListSetCell(1, "0:01:40");
     ClockListSetCell(2, "0:01:40");
     for (int i = 0; i < 60; ++i) {
-        MoveListInsertRow(i, (std::to_string(i + 1) + ".").c_str());
+        MoveListInsertRow(i, std::to_string(i + 1).c_str());
         MoveListSetCell(i, 1, "Qd1:d8++");
         MoveListSetCell(i, 2, "Ng8-f6");
     }
@@ -191,6 +191,7 @@ TEST_F(AppWindow, ListColumnsFitTheRightHandColumn) {
         for (int c = 1; c <= 2; ++c)
             EXPECT_LT(fm.horizontalAdvance(row->text(c)) + 6, clocks->columnWidth(c)) << "clock " << c << " is whole";
         for (int c = 1; c <= 2; ++c) EXPECT_LT(fm.horizontalAdvance("Qd1:d8++") + 6, moves->columnWidth(c));
+        EXPECT_LE(fm.horizontalAdvance("99") + 2, moves->columnWidth(0)) << "two-digit move numbers are whole";
     }
     ClientSize(1000, 700);
     EXPECT_EQ(widths(clocks), std::vector<int>({25, 100, 100})) << "room again: the widths come back";

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
@@ -193,6 +194,30 @@ void FitColumns(QTreeWidget* list) {
         if (list->columnWidth(c) != widths[c]) list->setColumnWidth(c, widths[c]);
 }
 
+// Cells with one pixel of room each side of the text instead of the style's
+// wider margins: a move number of two digits stays whole in a narrowed "#".
+class CompactCells : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        const QWidget* view = opt.widget;
+        QStyle* style = view ? view->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, view);   // background and selection only
+        const QRect room = opt.rect.adjusted(1, 0, -1, 0);
+        const bool selected = opt.state & QStyle::State_Selected;
+        const QPalette::ColorGroup group = opt.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(room, Qt::AlignCenter, opt.fontMetrics.elidedText(text, Qt::ElideRight, room.width()));
+        painter->restore();
+    }
+};
+
 // Fits the columns again whenever the list's inner width changes (a new
 // layout, or the vertical scroll bar coming or going).
 class ColumnFitter : public QObject {
@@ -229,6 +254,7 @@ QTreeWidget* MakeList(QWidget* parent) {
     list->header()->setMinimumSectionSize(8);   // the style's minimum would widen "#"
     for (int c = 0; c < 3; ++c) list->setColumnWidth(c, COLUMN_WIDTHS[c]);
     new ColumnFitter(list);
+    list->setItemDelegate(new CompactCells(list));
     return list;
 }
 
