@@ -61,6 +61,10 @@ protected:
         log = board->findChild<QTextEdit*>();
         ASSERT_NE(chat, nullptr);
         ASSERT_NE(log, nullptr);
+        // the clock list is the one with its row from the start
+        for (QTreeWidget* t : board->findChildren<QTreeWidget*>()) (t->topLevelItemCount() == 1 ? clocks : moves) = t;
+        ASSERT_NE(clocks, nullptr);
+        ASSERT_NE(moves, nullptr);
     }
     void TearDown() override {
         if (MainWindowExists()) CloseMainWindow();
@@ -93,6 +97,8 @@ protected:
     QWidget* board = nullptr;
     QLineEdit* chat = nullptr;
     QTextEdit* log = nullptr;
+    QTreeWidget* clocks = nullptr;
+    QTreeWidget* moves = nullptr;
 };
 
 // The menu as the window shows it, in the form of the program's table.
@@ -125,11 +131,6 @@ TEST_F(AppWindow, TheMenuIsTheTable) {
 
 TEST_F(AppWindow, ChildrenAreLaidOutForTheClientSize) {
     ClientSize(1000, 700);
-    QTreeWidget* clocks = nullptr;
-    QTreeWidget* moves = nullptr;
-    for (QTreeWidget* t : board->findChildren<QTreeWidget*>()) (t->topLevelItemCount() == 1 ? clocks : moves) = t;
-    ASSERT_NE(clocks, nullptr);
-    ASSERT_NE(moves, nullptr);
     EXPECT_EQ(clocks->geometry(), QRect(700, 0, 300, 70));
     EXPECT_EQ(moves->geometry(), QRect(700, 70, 300, 385));
     EXPECT_EQ(log->geometry(), QRect(700, 455, 300, 245));
@@ -151,11 +152,6 @@ TEST_F(AppWindow, ChildrenAreLaidOutForTheClientSize) {
 // whole, with no horizontal scroll bar over the clock row.
 TEST_F(AppWindow, ListColumnsFitTheRightHandColumn) {
     ClientSize(1000, 700);
-    QTreeWidget* clocks = nullptr;
-    QTreeWidget* moves = nullptr;
-    for (QTreeWidget* t : board->findChildren<QTreeWidget*>()) (t->topLevelItemCount() == 1 ? clocks : moves) = t;
-    ASSERT_NE(clocks, nullptr);
-    ASSERT_NE(moves, nullptr);
     const auto widths = [](QTreeWidget* t) {
         return std::vector<int>{t->columnWidth(0), t->columnWidth(1), t->columnWidth(2)};
     };

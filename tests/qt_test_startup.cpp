@@ -376,12 +376,8 @@ TEST(AcceptThread, RetitlesTheWindowAndAsksForTheFirstGame) {
     EXPECT_EQ(MainWindowTitle(), "Korvax Chess , Listening...");
     StartAcceptThread();
 
-    const int client = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    const int client = ConnectLoopback(port);
+    ASSERT_GE(client, 0);
     sockaddr_in local{};
     socklen_t len = sizeof local;
     getsockname(client, reinterpret_cast<sockaddr*>(&local), &len);
@@ -395,8 +391,8 @@ TEST(AcceptThread, RetitlesTheWindowAndAsksForTheFirstGame) {
     EXPECT_EQ(Connection.peerPort, ntohs(local.sin_port));
 
     // A second client waits in the backlog and is never taken.
-    const int second = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_EQ(connect(second, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    const int second = ConnectLoopback(port);
+    ASSERT_GE(second, 0);
     QTest::qWait(300);
     EXPECT_EQ(MainWindowTitle(), title);
     EXPECT_EQ(dialogsAsked.size(), 1u);

@@ -609,12 +609,8 @@ TEST(BeforeTheFirstGame, TheServerShowsTheClientsChatAtOnce) {
     });
     StartAcceptThread();
 
-    const int client = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    const int client = ConnectLoopback(port);
+    ASSERT_GE(client, 0);
     ASSERT_TRUE(PumpUntil([&] { return dialogs == 1; })) << "the first game's options are asked";
     ASSERT_EQ(GameState.inGame, 0) << "the options were not given: no game yet";
 
