@@ -22,6 +22,7 @@
 #include "app/main_window.h"
 #include "app/settings.h"
 #include "app/startup_dialog.h"
+#include "net/new_game.h"
 #include "net/receive.h"
 #include "platform/platform.h"
 #include "rules/game_state.h"
@@ -92,6 +93,9 @@ void AcceptThread() {
     snprintf(title, sizeof title, "Korvax Chess connected to %s:%u", dotted, static_cast<unsigned>(Connection.peerPort));
     RunOnUiThread([&title] { SetMainWindowTitle(title); });
     Connection.connected = 1;
+    // Read the client from now on: what it sends before the first game (chat)
+    // must not wait for that game. The first new game then starts no reader.
+    if (!receiveThreadStarted.exchange(true)) StartReceiveThread();
     // The server's player is asked for the first game's options at once.
     PostToUiThread([] {
         if (MainWindowExists()) MainWindowCommand(201);
@@ -273,10 +277,14 @@ int StartupMain(const char* commandLine) {
     WatchStopSignals();
     // Only now: a client accepted at once finds the window to retitle and to
     // send the first "New game" to.
-    if (Connection.role == ROLE_SERVER)
+    if (Connection.role == ROLE_SERVER) {
         StartAcceptThread();
-    else
+    } else {
+        // Until a game says otherwise the server counts as white and the
+        // client as black, so that chat shows one colour on both PCs.
+        GameState.ownSide = BLACK;
         StartReceiveThread();
+    }
 
     const int code = RunEventLoop();
     RemovePieceFont(fontFile);

@@ -272,17 +272,24 @@ void ApplyMessage(const uint8_t* msg) {
 
 // The peer is gone between two messages (or sent something that cannot be
 // framed): the game stops, the program stays open.
+// The title must not go on naming a peer that is gone.
+constexpr const char* NOT_CONNECTED_TITLE = "Korvax Chess , not connected";
+
 void ConnectionEnded() {
     RunOnUiThread([] {
         GameMessage("Connection is terminated !");
         GameState.inGame = 0;
         Connection.connected = 0;
+        SetMainWindowTitle(NOT_CONNECTED_TITLE);
     });
 }
 
 // The connection broke inside a message: the program closes.
 void ConnectionBrokenInMessage() {
-    RunOnUiThread([] { GameMessage("Connection is terminated !"); });
+    RunOnUiThread([] {
+        GameMessage("Connection is terminated !");
+        SetMainWindowTitle(NOT_CONNECTED_TITLE);
+    });
     PostToUiThread([] { CloseMainWindow(); });
 }
 

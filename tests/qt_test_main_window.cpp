@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QColorDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -59,6 +61,10 @@ protected:
         log = board->findChild<QTextEdit*>();
         ASSERT_NE(chat, nullptr);
         ASSERT_NE(log, nullptr);
+        // the clock list is the one with its row from the start
+        for (QTreeWidget* t : board->findChildren<QTreeWidget*>()) (t->topLevelItemCount() == 1 ? clocks : moves) = t;
+        ASSERT_NE(clocks, nullptr);
+        ASSERT_NE(moves, nullptr);
     }
     void TearDown() override {
         if (MainWindowExists()) CloseMainWindow();
@@ -91,6 +97,8 @@ protected:
     QWidget* board = nullptr;
     QLineEdit* chat = nullptr;
     QTextEdit* log = nullptr;
+    QTreeWidget* clocks = nullptr;
+    QTreeWidget* moves = nullptr;
 };
 
 // The menu as the window shows it, in the form of the program's table.
@@ -123,11 +131,6 @@ TEST_F(AppWindow, TheMenuIsTheTable) {
 
 TEST_F(AppWindow, ChildrenAreLaidOutForTheClientSize) {
     ClientSize(1000, 700);
-    QTreeWidget* clocks = nullptr;
-    QTreeWidget* moves = nullptr;
-    for (QTreeWidget* t : board->findChildren<QTreeWidget*>()) (t->topLevelItemCount() == 1 ? clocks : moves) = t;
-    ASSERT_NE(clocks, nullptr);
-    ASSERT_NE(moves, nullptr);
     EXPECT_EQ(clocks->geometry(), QRect(700, 0, 300, 70));
     EXPECT_EQ(moves->geometry(), QRect(700, 70, 300, 385));
     EXPECT_EQ(log->geometry(), QRect(700, 455, 300, 245));
@@ -142,6 +145,56 @@ TEST_F(AppWindow, ChildrenAreLaidOutForTheClientSize) {
     EXPECT_EQ(BoardView.piecesFontHeight, 81);
 
     if (const char* shot = getenv("KCHESS_SHOT")) top->grab().save(shot);
+}
+
+// The three columns keep 25, 100 and 100 pixels where they fit. In a narrower
+// right-hand column they shrink in proportion: both clocks and the moves stay
+// whole, with no horizontal scroll bar over the clock row.
+TEST_F(AppWindow, ListColumnsFitTheRightHandColumn) {
+    ClientSize(1000, 700);
+    const auto widths = [](QTreeWidget* t) {
+        return std::vector<int>{t->columnWidth(0), t->columnWidth(1), t->columnWidth(2)};
+    };
+    EXPECT_EQ(widths(clocks), std::vector<int>({25, 100, 100}));
+    EXPECT_EQ(widths(moves), std::vector<int>({25, 100, 100}));
+
+    ClockListSetCell(1, "0:01:40");
+    ClockListSetCell(2, "0:01:40");
+    for (int i = 0; i < 60; ++i) {
+        MoveListInsertRow(i, std::to_string(i + 1).c_str());
+        MoveListSetCell(i, 1, "Qd1:d8++");
+        MoveListSetCell(i, 2, "Ng8-f6");
+    }
+    // The 640 x 480 window, and a narrower one still.
+    for (const QSize client : {QSize(640, 447), QSize(480, 447)}) {
+        SCOPED_TRACE(client.width());
+        ClientSize(client.width(), client.height());
+        for (QTreeWidget* t : {clocks, moves}) {
+            const std::vector<int> w = widths(t);
+            const int room = t->viewport()->width();
+            EXPECT_LE(w[0] + w[1] + w[2], room);
+            EXPECT_GE(w[0] + w[1] + w[2], room - 2) << "the columns use the room there is";
+            EXPECT_NEAR(w[0] * 4, w[1], 4) << "in proportion";
+            EXPECT_NEAR(w[1], w[2], 2);
+            EXPECT_FALSE(t->horizontalScrollBar()->isVisible());
+        }
+        EXPECT_TRUE(moves->verticalScrollBar()->isVisible()) << "the long move list scrolls";
+        QTreeWidgetItem* row = clocks->topLevelItem(0);
+        EXPECT_LE(clocks->visualItemRect(row).bottom(), clocks->viewport()->height() - 1) << "the clock row is whole";
+        if (client.width() < 640) continue;
+        // the longest texts, with the cell's margins
+        const QFontMetrics fm(clocks->font());
+        for (int c = 1; c <= 2; ++c)
+            EXPECT_LT(fm.horizontalAdvance(row->text(c)) + 6, clocks->columnWidth(c)) << "clock " << c << " is whole";
+        for (int c = 1; c <= 2; ++c) EXPECT_LT(fm.horizontalAdvance("Qd1:d8++") + 6, moves->columnWidth(c));
+        EXPECT_LE(fm.horizontalAdvance("99") + 2, moves->columnWidth(0)) << "two-digit move numbers are whole";
+    }
+    ClientSize(1000, 700);
+    EXPECT_EQ(widths(clocks), std::vector<int>({25, 100, 100})) << "room again: the widths come back";
+    if (const char* shot = getenv("KCHESS_SHOT_SMALL")) {
+        ClientSize(640, 447);
+        top->grab().save(shot);
+    }
 }
 
 TEST_F(AppWindow, EditModePlacesPiecesWithKeysAndButtons) {

@@ -344,6 +344,21 @@ TEST(StartupHelp, F1InAFolderWithoutThePageWritesItFromTheProgram) {
     setenv("PATH", oldPath.c_str(), 1);
 }
 
+// The page says what the program does when the connection ends: it stays
+// open, with the log line and the title that it then shows.
+TEST(StartupHelp, ThePageTellsWhatTheEndOfTheConnectionLeaves) {
+    EnsureQtApp();
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(LoadResource("KCHESS.HTM", bytes));
+    QTextBrowser browser;
+    browser.setHtml(QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    const std::string text = browser.toPlainText().simplified().toStdString();
+    EXPECT_EQ(text.find("When the connection ends, the program closes"), std::string::npos);
+    for (const char* shown : {"Connection is terminated !", "Korvax Chess , not connected", "Not connected.",
+                              "stays open"})
+        EXPECT_NE(text.find(shown), std::string::npos) << shown;
+}
+
 // ------------------------------------------------------------------ the accept thread
 
 std::vector<std::string> dialogsAsked;
@@ -361,12 +376,8 @@ TEST(AcceptThread, RetitlesTheWindowAndAsksForTheFirstGame) {
     EXPECT_EQ(MainWindowTitle(), "Korvax Chess , Listening...");
     StartAcceptThread();
 
-    const int client = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    const int client = ConnectLoopback(port);
+    ASSERT_GE(client, 0);
     sockaddr_in local{};
     socklen_t len = sizeof local;
     getsockname(client, reinterpret_cast<sockaddr*>(&local), &len);
@@ -380,8 +391,8 @@ TEST(AcceptThread, RetitlesTheWindowAndAsksForTheFirstGame) {
     EXPECT_EQ(Connection.peerPort, ntohs(local.sin_port));
 
     // A second client waits in the backlog and is never taken.
-    const int second = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_EQ(connect(second, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    const int second = ConnectLoopback(port);
+    ASSERT_GE(second, 0);
     QTest::qWait(300);
     EXPECT_EQ(MainWindowTitle(), title);
     EXPECT_EQ(dialogsAsked.size(), 1u);

@@ -82,6 +82,7 @@ TEST_F(ReceiveTest, PeerClosingBetweenMessagesEndsTheGameButNotTheProgram) {
     EXPECT_EQ(GameState.inGame, 0);
     EXPECT_EQ(Connection.connected, 0);
     EXPECT_FALSE(closed);
+    EXPECT_EQ(MainWindowTitle(), "Korvax Chess , not connected") << "the title no longer names the peer";
 }
 
 // After the peer left, the program answers the game commands itself.
@@ -109,6 +110,7 @@ TEST_F(ReceiveTest, ConnectionLostInsideAMessageClosesTheProgram) {
     FakePumpUi(50);
     EXPECT_EQ(GameMessages(), std::vector<std::string>({"Connection is terminated !"}));
     EXPECT_TRUE(closed);
+    EXPECT_EQ(MainWindowTitle(), "Korvax Chess , not connected");
     // this path leaves the flags alone; the program is closing
     EXPECT_EQ(GameState.inGame, 1);
     EXPECT_EQ(Connection.connected, 1);
@@ -132,6 +134,7 @@ TEST_F(ReceiveTest, UnknownTypeEndsTheConnectionWithAMessage) {
         EXPECT_EQ(GameMessages(), std::vector<std::string>({"Connection is terminated !"}));
         EXPECT_EQ(GameState.inGame, 0);
         EXPECT_EQ(Connection.connected, 0);
+        EXPECT_EQ(MainWindowTitle(), "Korvax Chess , not connected");
     }
     // nothing after it is read any more
     ASSERT_TRUE(PeerWrite(link.peer, HeaderBytes(MSG_RESIGN)));

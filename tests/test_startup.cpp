@@ -7,9 +7,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,9 +21,14 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/startup_dialog.h"
+#include "net/chat.h"
+#include "net/new_game.h"
+#include "net/receive.h"
+#include "net/wire.h"
 #include "platform/fake/fake_platform.h"
 #include "rules/game_state.h"
 #include "support/listener.h"
+#include "support/loopback_peer.h"
 #include "support/test_support.h"
 
 namespace {
@@ -555,6 +562,115 @@ TEST_F(MainWindowTest, ClosingEndsTheLoopWithoutAQuestion) {
     EXPECT_FALSE(MainWindowExists());
     EXPECT_EQ(FakeQuitCode(), 0);
     EXPECT_TRUE(FakeBoxes().empty());
+}
+
+// ------------------------------------------------------------------ chat before the first game
+
+// Runs the work queued for the UI thread until done() holds; false after timeoutMs.
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        FakePumpUi(20);
+    }
+    return true;
+}
+
+int LogCount(const std::string& text, Rgb color) {
+    int n = 0;
+    for (const FakeLogLine& line : FakeLogLines()) n += line.text == text && line.color == color;
+    return n;
+}
+
+std::vector<uint8_t> ChatBytes(const char* text) {
+    std::vector<uint8_t> bytes;
+    EncodeChat(text, bytes);
+    return bytes;
+}
+
+// The server reads its client from the moment it accepts it: a line the
+// client sends while the first game's options are still being chosen shows at
+// once, as the black player's, the colour the client wrote it in. The first
+// game then starts as ever, and its reader stays the only one.
+TEST(BeforeTheFirstGame, TheServerShowsTheClientsChatAtOnce) {
+    ResetAll();
+    receiveThreadStarted = false;
+    const uint16_t port = UnusedPort();
+    snprintf(Connection.portText, sizeof Connection.portText, "%u", static_cast<unsigned>(port));
+    ASSERT_TRUE(OpenServer());
+    FakeSetClientSize(1000, 700);
+    ASSERT_TRUE(OpenMainWindow());
+    bool startGame = false;
+    int dialogs = 0;
+    SetDialogHook([&](const DialogTemplate& tmpl, DialogContext* dlg) {
+        EXPECT_STREQ(tmpl.name, "DIALOG_1");
+        ++dialogs;
+        if (startGame) DialogSend(dlg, DLG_COMMAND, 1);
+    });
+    StartAcceptThread();
+
+    const int client = ConnectLoopback(port);
+    ASSERT_GE(client, 0);
+    ASSERT_TRUE(PumpUntil([&] { return dialogs == 1; })) << "the first game's options are asked";
+    ASSERT_EQ(GameState.inGame, 0) << "the options were not given: no game yet";
+
+    ASSERT_TRUE(PeerWrite(client, ChatBytes("hello")));
+    EXPECT_TRUE(PumpUntil([] { return LogCount("<black> hello\r\n", Settings.blackMessageColor) == 1; }))
+        << "the line waits for no game";
+
+    startGame = true;
+    MainWindowCommand(201);
+    std::vector<uint8_t> sent;
+    ASSERT_TRUE(PeerReadMessage(client, sent, 5000));
+    EXPECT_EQ(sent[0], MSG_NEW_GAME_NO_TIME);
+    EXPECT_EQ(GameState.inGame, 1);
+    EXPECT_EQ(FakeTimers().size(), 1u) << "the clock runs";
+    // One reader only: with two, the lines would be torn apart between them.
+    for (const char* line : {"one", "two", "three"}) ASSERT_TRUE(PeerWrite(client, ChatBytes(line)));
+    EXPECT_TRUE(PumpUntil([] { return LogCount("<black> three\r\n", Settings.blackMessageColor) == 1; }));
+    FakePumpUi(50);
+    std::vector<std::string> lines;
+    for (const FakeLogLine& line : FakeLogLines())
+        if (line.text.rfind("<black> ", 0) == 0) lines.push_back(line.text);
+    EXPECT_EQ(lines, std::vector<std::string>({"<black> hello\r\n", "<black> one\r\n", "<black> two\r\n",
+                                               "<black> three\r\n"}));
+
+    close(client);
+    EXPECT_TRUE(JoinReceiveThreadForTests(5000, [] { FakePumpUi(10); }));
+    SetDialogHook(nullptr);
+    CloseMainWindow();
+    close(Connection.listenSocket);
+    Connection.listenSocket = -1;
+    Connection.peerSocket = -1;
+    receiveThreadStarted = false;
+}
+
+// Before the first game the client plays the colour opposite the server's
+// first one, so that a line shows under the same colour on both PCs.
+TEST(BeforeTheFirstGame, TheClientChatsAsBlack) {
+    ResetAll();
+    Listener server;
+    FakeSetClientSize(1000, 700);
+    EXPECT_EQ(StartupMain(("127.0.0.1 " + std::to_string(server.port)).c_str()), 0) << "the loop ends at once here";
+    const int peer = accept(server.socket, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(PumpUntil([] { return Connection.connected.load() == 1; }));
+
+    SetChatLineText("hi");
+    SendChatLine();
+    EXPECT_EQ(LogCount("<black> hi\r\n", Settings.blackMessageColor), 1);
+    std::vector<uint8_t> got;
+    ASSERT_TRUE(PeerReadMessage(peer, got, 5000));
+    EXPECT_EQ(got[0], MSG_CHAT);
+    ASSERT_TRUE(PeerWrite(peer, ChatBytes("ho")));
+    EXPECT_TRUE(PumpUntil([] { return LogCount("<white> ho\r\n", Settings.whiteMessageColor) == 1; }))
+        << "the server's line is the white player's";
+
+    close(peer);
+    EXPECT_TRUE(JoinReceiveThreadForTests(5000, [] { FakePumpUi(10); }));
+    CloseMainWindow();
+    close(Connection.peerSocket);
+    Connection.peerSocket = -1;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
@@ -174,6 +175,65 @@ protected:
     }
 };
 
+// The lists' columns: "#", "White", "Black".
+constexpr int COLUMN_WIDTHS[3] = {25, 100, 100};
+
+// The columns keep their widths where they fit; in a narrower list they
+// shrink in proportion, so that no horizontal scroll bar covers the clock row
+// and the "Black" column is not cut.
+void FitColumns(QTreeWidget* list) {
+    const int room = std::max(0, list->viewport()->width());
+    const int total = COLUMN_WIDTHS[0] + COLUMN_WIDTHS[1] + COLUMN_WIDTHS[2];
+    int widths[3] = {COLUMN_WIDTHS[0], COLUMN_WIDTHS[1], COLUMN_WIDTHS[2]};
+    if (room < total) {
+        widths[0] = COLUMN_WIDTHS[0] * room / total;
+        widths[1] = COLUMN_WIDTHS[1] * room / total;
+        widths[2] = room - widths[0] - widths[1];
+    }
+    for (int c = 0; c < 3; ++c)
+        if (list->columnWidth(c) != widths[c]) list->setColumnWidth(c, widths[c]);
+}
+
+// Cells with one pixel of room each side of the text instead of the style's
+// wider margins: a move number of two digits stays whole in a narrowed "#".
+class CompactCells : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        const QWidget* view = opt.widget;
+        QStyle* style = view ? view->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, view);   // background and selection only
+        const QRect room = opt.rect.adjusted(1, 0, -1, 0);
+        const bool selected = opt.state & QStyle::State_Selected;
+        const QPalette::ColorGroup group = opt.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(room, Qt::AlignCenter, opt.fontMetrics.elidedText(text, Qt::ElideRight, room.width()));
+        painter->restore();
+    }
+};
+
+// Fits the columns again whenever the list's inner width changes (a new
+// layout, or the vertical scroll bar coming or going).
+class ColumnFitter : public QObject {
+public:
+    explicit ColumnFitter(QTreeWidget* list) : QObject(list), list_(list) { list->viewport()->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Resize) FitColumns(list_);
+        return false;
+    }
+
+private:
+    QTreeWidget* list_;
+};
+
 QTreeWidget* MakeList(QWidget* parent) {
     auto* list = new QTreeWidget(parent);
     list->setColumnCount(3);
@@ -192,9 +252,9 @@ QTreeWidget* MakeList(QWidget* parent) {
     list->header()->setStretchLastSection(false);
     list->header()->setDefaultAlignment(Qt::AlignCenter);
     list->header()->setMinimumSectionSize(8);   // the style's minimum would widen "#"
-    list->setColumnWidth(0, 25);
-    list->setColumnWidth(1, 100);
-    list->setColumnWidth(2, 100);
+    for (int c = 0; c < 3; ++c) list->setColumnWidth(c, COLUMN_WIDTHS[c]);
+    new ColumnFitter(list);
+    list->setItemDelegate(new CompactCells(list));
     return list;
 }
 

@@ -35,3 +35,15 @@ inline uint16_t UnusedPort() {
     Listener l;
     return l.port;
 }
+
+// A socket connected to the port on 127.0.0.1; -1 when the connect failed.
+inline int ConnectLoopback(uint16_t port) {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (s >= 0 && connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return s;
+    if (s >= 0) close(s);
+    return -1;
+}
