@@ -5,11 +5,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/connection.h"
+#include "app/main_window.h"
 #include "net/chat.h"
+#include "net/new_game.h"
 #include "net/requests.h"
 #include "net/wire.h"
 #include "platform/fake/fake_platform.h"
@@ -333,6 +336,78 @@ TEST_F(NetGameTest, CastlingRightsAfterAReceivedLoadComeFromTheClientsOwnPieces)
     }());
     EXPECT_EQ(Play(7, 4, 7, 6)[0], MSG_CASTLE);
     EXPECT_TRUE(FakeBoxes().empty());
+}
+
+// ------------------------------------------------------------------ what the window shows
+
+// The board as the last paint drew it: the operations after its frame.
+std::vector<std::string> LastPaint() {
+    const std::vector<std::string>& ops = FakePaintOps();
+    size_t start = ops.size();
+    for (size_t i = 0; i < ops.size(); ++i)
+        if (ops[i].rfind("frame", 0) == 0) start = i;
+    return std::vector<std::string>(ops.begin() + static_cast<long>(std::min(start, ops.size())), ops.end());
+}
+
+bool DrawsMarker(const std::vector<std::string>& paint) {
+    for (const std::string& op : paint)
+        if (op.rfind("ellipse", 0) == 0 || op.rfind("line", 0) == 0) return true;
+    return false;
+}
+
+// A new game, a load and entering edit mode start from a position no move
+// led to: the board is painted at once, without the old game's marker.
+TEST_F(NetGameTest, NoLastMoveMarkerAfterANewGameALoadOrEditMode) {
+    ASSERT_TRUE(OpenMainWindow());
+    const std::string path = "marker.chess";
+    auto loadBytes = [] {
+        LoadGameHeader h;
+        const std::vector<int32_t> start = StartBoard();
+        std::copy(start.begin(), start.end(), h.board);
+        std::vector<uint8_t> load;
+        EncodeLoadGameHeader(h, load);
+        return load;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+        {"client: new game", [this] { Deliver(NewGameBytes(MSG_NEW_GAME_NO_TIME, 0)); }},
+        {"client: loaded game", [&] { Deliver(loadBytes()); }},
+        {"server: new game",
+         [this] {
+             Connection.role = ROLE_SERVER;
+             receiveThreadStarted = true;
+             SetDialogHook([](const DialogTemplate&, DialogContext* dlg) { DialogSend(dlg, DLG_COMMAND, 1); });
+             StartNewGame();
+             SetDialogHook({});
+             NextSent();
+         }},
+        {"server: loaded game",
+         [&] {
+             FakeQueueFileName(true, path);
+             SaveGame();
+             FakeQueueFileName(true, path);
+             LoadGame();
+             NextSent();
+         }},
+        {"edit mode",
+         [] {
+             GameState.inGame = 0;
+             MainWindowCommand(221);
+         }},
+    };
+    for (const auto& [what, act] : cases) {
+        SCOPED_TRACE(what);
+        SetLastMove(1, 4, 3, 4);
+        GameState.sideToMove = BLACK;
+        RepaintMainWindow();
+        ASSERT_TRUE(DrawsMarker(LastPaint()));
+        FakeClearPaintOps();
+        act();
+        const std::vector<std::string> paint = LastPaint();
+        EXPECT_FALSE(paint.empty()) << "not painted at once";
+        EXPECT_FALSE(DrawsMarker(paint));
+    }
+    EditMode = false;
+    std::remove(path.c_str());
 }
 
 // Every kind this side sends leaves through the socket whole and in order,
