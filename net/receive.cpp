@@ -148,8 +148,9 @@ void ApplyMove(const uint8_t* msg) {
     GameState.moveFrom = NO_SQUARE;
     GameState.moveTo = NO_SQUARE;
 
-    AnnounceGiveawayEnd();
+    // The move is painted before the box opens over it.
     RepaintMainWindow();
+    AnnounceGiveawayEnd();
 }
 
 void ApplyCastle(const uint8_t* msg) {

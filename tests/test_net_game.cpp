@@ -410,6 +410,45 @@ TEST_F(NetGameTest, NoLastMoveMarkerAfterANewGameALoadOrEditMode) {
     std::remove(path.c_str());
 }
 
+// The capture that leaves a side without pieces in Giveaway: the box opens
+// over the final position, on the mover's PC and on the receiver's.
+TEST_F(NetGameTest, GiveawayEndBoxOpensOverTheFinalPosition) {
+    ASSERT_TRUE(OpenMainWindow());
+    std::vector<std::string> paintUnderBox;
+    SetMessageBoxHook([&paintUnderBox](const MessageBoxCall& call) {
+        if (call.text == "Mate !") paintUnderBox = LastPaint();
+        return ANSWER_OK;
+    });
+    struct Case {
+        const char* what;
+        const char* fen;
+        uint32_t toMove;
+        std::function<void()> move;
+        const char* glyph;   // the one piece left on the board
+    } cases[] = {
+        {"mover", "8/8/8/8/8/8/1p6/1R6", WHITE, [this] { Play(0, 1, 1, 1); }, "glyph d"},   // Rb1:b2
+        {"receiver", "8/8/8/8/8/8/p7/1R6", BLACK, [this] { Deliver(MoveBytes(1, 0, 0, 1, B_QUEEN)); }, "glyph e"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetBoardFromFen(c.fen);
+        GameState.inGame = 1;
+        GameState.giveaway = 1;
+        GameState.ownSide = WHITE;
+        GameState.sideToMove = c.toMove;
+        paintUnderBox.clear();
+        FakeClearPaintOps();
+        const size_t boxes = FakeBoxes().size();
+        c.move();
+        ASSERT_EQ(FakeBoxes().size(), boxes + 1);
+        std::vector<std::string> glyphs;
+        for (const std::string& op : paintUnderBox)
+            if (op.rfind("glyph", 0) == 0) glyphs.push_back(op.substr(0, 7));
+        EXPECT_EQ(glyphs, std::vector<std::string>({c.glyph})) << "the board under the box is not the final one";
+    }
+    SetMessageBoxHook({});
+}
+
 // Every kind this side sends leaves through the socket whole and in order,
 // the way the peer frames it: chat, draw offer, seconds, take-back request,
 // a saved game with its move list, resignation.
