@@ -12,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/connection.h"
@@ -36,6 +37,11 @@ int threadsRunning = 0;
 
 void GameMessage(const char* text) { AppendLog(text, GameState.ownSide, true); }
 
+// A move made before the other PC replaced the game can cross that change on
+// the wire. Where it may still be taken into the new game, both PCs say so.
+const char* const CROSSED_BY_PEER = "A move of the peer may have crossed the new game or load; the boards may differ.";
+const char* const CROSSED_BY_OWN = "Your last move may have crossed the new game or load; the boards may differ.";
+
 // ------------------------------------------------------------------ checks of untrusted values
 
 bool IsPieceCode(int32_t code) { return code >= 0 && code <= 13; }
@@ -55,6 +61,73 @@ bool MoveIsValid(const MoveMessage& m) {
     return noEnPassant || OnBoard(m.enPassantRow, m.enPassantCol);
 }
 
+// The peer's move is not judged by our rules (its own may allow what ours
+// refuse, and the game must go on), but it must be a move the peer can make
+// at all: on its turn, with a piece of its own, and a promotion in its own
+// colour that finds a pawn of its own on its far rank.
+bool PeerMoveFits(const MoveMessage& m) {
+    const uint32_t peer = OtherSide(GameState.ownSide);
+    if (GameState.sideToMove != peer) return false;
+    const int32_t piece = GameState.board[CellIndex(m.fromRow, m.fromCol)];
+    if (SideOfCode(piece) != static_cast<int>(peer)) return false;
+    if (m.promotion == 0) return true;
+    if (SideOfCode(m.promotion) != static_cast<int>(peer)) return false;
+    const int32_t pawn = peer == WHITE ? W_PAWN : B_PAWN;
+    const int far = FarRank(peer);
+    if (piece == pawn && m.toRow == far) return true;
+    for (int col = 0; col < 8; ++col) {
+        const bool changed = (far == m.toRow && col == m.toCol) || (far == m.fromRow && col == m.fromCol);
+        if (!changed && GameState.board[CellIndex(far, col)] == pawn) return true;
+    }
+    return false;
+}
+
+bool CastlingPiecesAtHome(uint32_t side, bool queenSide) {
+    const int row = side == WHITE ? 0 : 7;
+    const int32_t king = side == WHITE ? W_KING : B_KING;
+    const int32_t rook = side == WHITE ? W_ROOK : B_ROOK;
+    return GameState.board[CellIndex(row, 4)] == king && GameState.board[CellIndex(row, queenSide ? 0 : 7)] == rook;
+}
+
+// A castling of the peer: on its turn, with its king and that rook at home.
+bool PeerCastlingFits(bool queenSide) {
+    const uint32_t peer = OtherSide(GameState.ownSide);
+    return GameState.sideToMove == peer && CastlingPiecesAtHome(peer, queenSide);
+}
+
+// Our own last move while no answer of the peer's has come after it.
+struct OwnMoveOut {
+    bool out = false;
+    bool castle = false;
+    bool queenSide = false;
+    Square from;
+};
+
+OwnMoveOut UnansweredOwnMove() {
+    OwnMoveOut o;
+    const uint32_t own = GameState.ownSide;
+    const int32_t* last = GameState.lastMove;
+    if (!LastMoveUndo.valid || LastMoveUndo.mover != own || GameState.sideToMove == own) return o;
+    if (!OnBoard(last[0], last[1]) || !OnBoard(last[2], last[3])) return o;
+    o.out = true;
+    o.from = Square{last[0], last[1]};
+    const int32_t piece = LastMoveUndo.state.board[CellIndex(last[0], last[1])];
+    o.castle = KindOfCode(piece) == 6 && (last[3] - last[1] == 2 || last[1] - last[3] == 2);
+    o.queenSide = last[3] < last[1];
+    return o;
+}
+
+// Whether the server, taking that move after its new game or load, would
+// find it fitting the position now on the board (the same test it puts to
+// any move of ours). Its own moves meanwhile cannot make a move fit that
+// does not fit here.
+bool ServerMayTakeIn(const OwnMoveOut& o) {
+    if (!o.out) return false;
+    const uint32_t own = GameState.ownSide;
+    if (o.castle) return CastlingPiecesAtHome(own, o.queenSide);
+    return SideAt(o.from.row, o.from.col) == static_cast<int>(own);
+}
+
 // ------------------------------------------------------------------ handlers (UI thread)
 
 void AppendText(char* text, size_t size, const char* more) {
@@ -65,7 +138,8 @@ void AppendText(char* text, size_t size, const char* more) {
 
 void ApplyMove(const uint8_t* msg) {
     const MoveMessage m = DecodeMove(msg);
-    if (!MoveIsValid(m)) {
+    const bool mayHaveCrossed = std::exchange(GameState.peerMoveMayCross, uint8_t{0}) != 0;
+    if (!MoveIsValid(m) || !PeerMoveFits(m)) {
         GameMessage("Ignored an invalid move from the peer.");
         return;
     }
@@ -97,7 +171,10 @@ void ApplyMove(const uint8_t* msg) {
     board[from] = 0;
     if (m.promotion != 0) {
         AppendText(text, sizeof text, PromotionLetter(m.promotion));
-        board[to] = m.promotion;
+        // The mover promoted the first of its pawns on its far rank, which
+        // need not be the piece that moved: change that same square.
+        const int col = FarRankPawnColumn(mover);
+        board[col >= 0 ? CellIndex(FarRank(mover), col) : to] = m.promotion;
     }
     GameState.enPassant = Square{m.enPassantRow, m.enPassantCol};
 
@@ -105,6 +182,7 @@ void ApplyMove(const uint8_t* msg) {
     AppendText(text, sizeof text, CheckMark(check));
     if (check == CHECK_MATE) GameMessage("Mate!");
     AddMoveToList(mover == WHITE ? MOVE_COLUMN_WHITE : MOVE_COLUMN_BLACK, text);
+    if (mayHaveCrossed) GameMessage(CROSSED_BY_PEER);
 
     GameState.whiteClock = m.whiteClock;
     GameState.blackClock = m.blackClock;
@@ -114,21 +192,28 @@ void ApplyMove(const uint8_t* msg) {
     GameState.moveFrom = NO_SQUARE;
     GameState.moveTo = NO_SQUARE;
 
-    AnnounceGiveawayEnd();
+    // The move is painted before the box opens over it.
     RepaintMainWindow();
+    AnnounceGiveawayEnd();
 }
 
 void ApplyCastle(const uint8_t* msg) {
     const CastleMessage m = DecodeCastle(msg);
+    const bool queenSide = m.queenSide != 0;
+    const bool mayHaveCrossed = std::exchange(GameState.peerMoveMayCross, uint8_t{0}) != 0;
+    if (!PeerCastlingFits(queenSide)) {
+        GameMessage("Ignored an invalid move from the peer.");
+        return;
+    }
     const uint32_t mover = GameState.sideToMove;
     SaveUndoPoint(mover);
 
     uint32_t& count = mover == WHITE ? GameState.whiteMoveCount : GameState.blackMoveCount;
     ++count;
-    const bool queenSide = m.queenSide != 0;
     char text[MOVE_TEXT_SIZE] = {};
     snprintf(text, sizeof text, "%u.%s", count, queenSide ? "O-O-O" : "O-O");
     AddMoveToList(mover == WHITE ? MOVE_COLUMN_WHITE : MOVE_COLUMN_BLACK, text);
+    if (mayHaveCrossed) GameMessage(CROSSED_BY_PEER);
 
     const int row = mover == WHITE ? 0 : 7;
     const int kingTo = queenSide ? 2 : 6;
@@ -156,6 +241,7 @@ void ApplyNewGame(const uint8_t* msg) {
         GameMessage("Ignored an invalid new game from the peer.");
         return;
     }
+    const OwnMoveOut out = UnansweredOwnMove();
     GameState.whiteMinutes = m.whiteMinutes;
     GameState.blackMinutes = m.blackMinutes;
     GameState.incrementSeconds = m.incrementSeconds;
@@ -187,13 +273,15 @@ void ApplyNewGame(const uint8_t* msg) {
     GameMessage(text);
     if (GameState.giveaway) GameMessage("This is a Give-Away game!");
 
-    // The board first, so that the repaint of the rotation shows it.
+    // The board and the fresh game first, so that the repaint of the
+    // rotation shows them, without the old game's last-move marker.
     for (int i = 0; i < BOARD_CELLS; ++i) GameState.board[i] = m.board[i];
+    BeginGameState();
     // ToggleRotation flips it: the own colour ends at the bottom.
     BoardView.rotated = GameState.ownSide == WHITE;
     ToggleRotation();
+    if (ServerMayTakeIn(out)) GameMessage(CROSSED_BY_OWN);
 
-    BeginGameState();
     ForgetUndoPoint();
     SetAgreedClocks(0, 0);
 
@@ -207,8 +295,10 @@ void ApplyLoadGame(const uint8_t* header, const uint8_t* block, size_t blockByte
         GameMessage("Ignored an invalid game from the peer.");
         return;
     }
+    const OwnMoveOut out = UnansweredOwnMove();
     InstallLoadedGame(header, block, blockBytes, true);
     GameMessage("Your server has loaded an existing game.");
+    if (ServerMayTakeIn(out)) GameMessage(CROSSED_BY_OWN);
     ForgetUndoPoint();
     RepaintMainWindow();
     GameState.inGame = 1;

@@ -5,11 +5,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/connection.h"
+#include "app/main_window.h"
 #include "net/chat.h"
+#include "net/new_game.h"
 #include "net/requests.h"
 #include "net/wire.h"
 #include "platform/fake/fake_platform.h"
@@ -204,6 +207,246 @@ TEST_F(NetGameTest, WholeGameAsBlackEndingInOwnResignation) {
     EXPECT_EQ(NextSent(), std::vector<uint8_t>({MSG_RESIGN, 5, 0, 0, 0}));
     EXPECT_EQ(GameMessages(), std::vector<std::string>({"0-1"}));
     EXPECT_EQ(GameState.inGame, 0);
+}
+
+// ------------------------------------------------------------------ both PCs apply a move alike
+
+// The mover plays a move; then the same position is set up with the roles
+// swapped and the bytes it sent are received. Both boards and both move
+// texts must be the same.
+struct MirroredMove {
+    const char* fen;
+    uint32_t mover;
+    Square from, to;
+};
+
+class MirroredMoveTest : public NetGameTest {
+protected:
+    static void SetUpPosition(const char* fen, uint32_t own, uint32_t toMove) {
+        SetBoardFromFen(fen);
+        GameState.inGame = 1;
+        GameState.ownSide = own;
+        GameState.sideToMove = toMove;
+        GameState.whiteMoveCount = GameState.blackMoveCount = 0;
+        GameState.enPassant = NO_SQUARE;
+        MoveListClear();
+    }
+
+    void ExpectBothAgree(const MirroredMove& m, const char* expectedText) {
+        SCOPED_TRACE(m.fen);
+        const int column = m.mover == WHITE ? 1 : 2;
+        SetUpPosition(m.fen, m.mover, m.mover);
+        const std::vector<uint8_t> sent = Play(m.from.row, m.from.col, m.to.row, m.to.col);
+        const std::vector<int32_t> moverBoard = CurrentBoard();
+        const std::string moverText = MoveListCell(0, column);
+        EXPECT_EQ(moverText, expectedText);
+
+        SetUpPosition(m.fen, OtherSide(m.mover), m.mover);
+        Deliver(sent);
+        EXPECT_EQ(CurrentBoard(), moverBoard) << "receiver " << BoardFenOf(CurrentBoard()) << " mover "
+                                              << BoardFenOf(moverBoard);
+        EXPECT_EQ(MoveListCell(0, column), moverText);
+        EXPECT_EQ(GameState.sideToMove, OtherSide(m.mover));
+    }
+
+    static std::string BoardFenOf(const std::vector<int32_t>& board) {
+        static const char letters[] = "?PNBRQK?pnbrqk";
+        std::string out;
+        for (int r = 7; r >= 0; --r) {
+            for (int c = 0; c < 8; ++c) {
+                const int32_t code = board[CellIndex(r, c)];
+                out += code == 0 ? '.' : (code > 0 && code < 14 ? letters[code] : '!');
+            }
+            if (r) out += '/';
+        }
+        return out;
+    }
+};
+
+// The promotion search covers the whole far rank, whichever piece moved:
+// the receiver must promote the pawn the mover promoted, not the piece on
+// the to-square.
+TEST_F(MirroredMoveTest, PromotionOfAPawnAlreadyOnTheFarRankChangesTheSameSquare) {
+    struct Case {
+        MirroredMove move;
+        const char* text;
+    } cases[] = {
+        // a pawn set up on a8; the king moves, and the new queen on a8 checks
+        {{"P6k/8/8/8/8/8/8/4K3", WHITE, Square{0, 4}, Square{1, 4}}, "Ke1-e2Q+"},
+        // the moving pawn reaches the rank where another pawn stands in a lower column
+        {{"P7/1P5k/8/8/8/8/8/4K3", WHITE, Square{6, 1}, Square{7, 1}}, "b7-b8Q"},
+        {{"4k3/8/8/8/8/8/4p3/2p4K", BLACK, Square{1, 4}, Square{0, 4}}, "e2-e1Q"},
+        // the usual promotion still lands on the to-square
+        {{"7k/1P6/8/8/8/8/8/4K3", WHITE, Square{6, 1}, Square{7, 1}}, "b7-b8Q+"},
+    };
+    for (const Case& c : cases) ExpectBothAgree(c.move, c.text);
+}
+
+// ------------------------------------------------------------------ a received load
+
+// The file's castling flags are the saver's, and the server plays the saver's
+// colour; the client's own flags come from where its king and rooks stand.
+TEST_F(NetGameTest, CastlingRightsAfterAReceivedLoadComeFromTheClientsOwnPieces) {
+    struct Case {
+        const char* fen;
+        uint32_t saverColour;
+        uint8_t fileFlags;   // kingMoved, rookMovedCol0, rookMovedCol7 as bits 0, 1, 2
+        uint8_t ownFlags;
+    } cases[] = {
+        // the server's king and rooks have moved, the client's stand at home
+        {"r3k2r/8/8/8/8/8/8/R5K1", WHITE, 7, 0},
+        {"1r3rk1/8/8/8/8/8/8/R3K2R", BLACK, 7, 0},
+        // the server's stand at home, the client's king has left its square
+        {"r4k1r/8/8/8/8/8/8/R3K2R", WHITE, 0, 1},
+        // one rook off its corner, the other gone
+        {"4k1r1/8/8/8/8/8/8/R3K2R", WHITE, 0, 6},
+        {"r3k3/8/8/8/8/8/8/R3K2R", WHITE, 0, 4},
+        {"r3k2r/8/8/8/8/8/8/4K1R1", BLACK, 0, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        LoadGameHeader h;
+        const std::vector<int32_t> board = BoardOf(c.fen);
+        std::copy(board.begin(), board.end(), h.board);
+        h.saverColour = c.saverColour;
+        h.sideToMove = OtherSide(c.saverColour);
+        h.kingMoved = c.fileFlags & 1;
+        h.rookMovedCol0 = (c.fileFlags >> 1) & 1;
+        h.rookMovedCol7 = (c.fileFlags >> 2) & 1;
+        std::vector<uint8_t> load;
+        EncodeLoadGameHeader(h, load);
+        Deliver(load);
+        ASSERT_EQ(GameState.ownSide, OtherSide(c.saverColour));
+        EXPECT_EQ(GameState.kingMoved, c.ownFlags & 1);
+        EXPECT_EQ(GameState.rookMovedCol0, (c.ownFlags >> 1) & 1);
+        EXPECT_EQ(GameState.rookMovedCol7, (c.ownFlags >> 2) & 1);
+    }
+
+    // and the client may castle as its pieces allow
+    Deliver([] {
+        LoadGameHeader h;
+        const std::vector<int32_t> board = BoardOf("r3k2r/8/8/8/8/8/8/R5K1");
+        std::copy(board.begin(), board.end(), h.board);
+        h.saverColour = WHITE;
+        h.sideToMove = BLACK;
+        h.kingMoved = h.rookMovedCol0 = h.rookMovedCol7 = 1;
+        std::vector<uint8_t> load;
+        EncodeLoadGameHeader(h, load);
+        return load;
+    }());
+    EXPECT_EQ(Play(7, 4, 7, 6)[0], MSG_CASTLE);
+    EXPECT_TRUE(FakeBoxes().empty());
+}
+
+// ------------------------------------------------------------------ what the window shows
+
+// The board as the last paint drew it: the operations after its frame.
+std::vector<std::string> LastPaint() {
+    const std::vector<std::string>& ops = FakePaintOps();
+    size_t start = ops.size();
+    for (size_t i = 0; i < ops.size(); ++i)
+        if (ops[i].rfind("frame", 0) == 0) start = i;
+    return std::vector<std::string>(ops.begin() + static_cast<long>(std::min(start, ops.size())), ops.end());
+}
+
+bool DrawsMarker(const std::vector<std::string>& paint) {
+    for (const std::string& op : paint)
+        if (op.rfind("ellipse", 0) == 0 || op.rfind("line", 0) == 0) return true;
+    return false;
+}
+
+// A new game, a load and entering edit mode start from a position no move
+// led to: the board is painted at once, without the old game's marker.
+TEST_F(NetGameTest, NoLastMoveMarkerAfterANewGameALoadOrEditMode) {
+    ASSERT_TRUE(OpenMainWindow());
+    const std::string path = "marker.chess";
+    auto loadBytes = [] {
+        LoadGameHeader h;
+        const std::vector<int32_t> start = StartBoard();
+        std::copy(start.begin(), start.end(), h.board);
+        std::vector<uint8_t> load;
+        EncodeLoadGameHeader(h, load);
+        return load;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+        {"client: new game", [this] { Deliver(NewGameBytes(MSG_NEW_GAME_NO_TIME, 0)); }},
+        {"client: loaded game", [&] { Deliver(loadBytes()); }},
+        {"server: new game",
+         [this] {
+             Connection.role = ROLE_SERVER;
+             receiveThreadStarted = true;
+             SetDialogHook([](const DialogTemplate&, DialogContext* dlg) { DialogSend(dlg, DLG_COMMAND, 1); });
+             StartNewGame();
+             SetDialogHook({});
+             NextSent();
+         }},
+        {"server: loaded game",
+         [&] {
+             FakeQueueFileName(true, path);
+             SaveGame();
+             FakeQueueFileName(true, path);
+             LoadGame();
+             NextSent();
+         }},
+        {"edit mode",
+         [] {
+             GameState.inGame = 0;
+             MainWindowCommand(221);
+         }},
+    };
+    for (const auto& [what, act] : cases) {
+        SCOPED_TRACE(what);
+        SetLastMove(1, 4, 3, 4);
+        GameState.sideToMove = BLACK;
+        RepaintMainWindow();
+        ASSERT_TRUE(DrawsMarker(LastPaint()));
+        FakeClearPaintOps();
+        act();
+        const std::vector<std::string> paint = LastPaint();
+        EXPECT_FALSE(paint.empty()) << "not painted at once";
+        EXPECT_FALSE(DrawsMarker(paint));
+    }
+    EditMode = false;
+    std::remove(path.c_str());
+}
+
+// The capture that leaves a side without pieces in Giveaway: the box opens
+// over the final position, on the mover's PC and on the receiver's.
+TEST_F(NetGameTest, GiveawayEndBoxOpensOverTheFinalPosition) {
+    ASSERT_TRUE(OpenMainWindow());
+    std::vector<std::string> paintUnderBox;
+    SetMessageBoxHook([&paintUnderBox](const MessageBoxCall& call) {
+        if (call.text == "Mate !") paintUnderBox = LastPaint();
+        return ANSWER_OK;
+    });
+    struct Case {
+        const char* what;
+        const char* fen;
+        uint32_t toMove;
+        std::function<void()> move;
+        const char* glyph;   // the one piece left on the board
+    } cases[] = {
+        {"mover", "8/8/8/8/8/8/1p6/1R6", WHITE, [this] { Play(0, 1, 1, 1); }, "glyph d"},   // Rb1:b2
+        {"receiver", "8/8/8/8/8/8/p7/1R6", BLACK, [this] { Deliver(MoveBytes(1, 0, 0, 1, B_QUEEN)); }, "glyph e"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetBoardFromFen(c.fen);
+        GameState.inGame = 1;
+        GameState.giveaway = 1;
+        GameState.ownSide = WHITE;
+        GameState.sideToMove = c.toMove;
+        paintUnderBox.clear();
+        FakeClearPaintOps();
+        const size_t boxes = FakeBoxes().size();
+        c.move();
+        ASSERT_EQ(FakeBoxes().size(), boxes + 1);
+        std::vector<std::string> glyphs;
+        for (const std::string& op : paintUnderBox)
+            if (op.rfind("glyph", 0) == 0) glyphs.push_back(op.substr(0, 7));
+        EXPECT_EQ(glyphs, std::vector<std::string>({c.glyph})) << "the board under the box is not the final one";
+    }
+    SetMessageBoxHook({});
 }
 
 // Every kind this side sends leaves through the socket whole and in order,
@@ -517,6 +760,197 @@ TEST_F(TakeBackTest, PeerRequestAfterANewGameIsRefused) {
     Deliver(HeaderBytes(MSG_TAKE_BACK_REQUEST));
     EXPECT_TRUE(FakeBoxes().empty());
     EXPECT_EQ(NextSent(), std::vector<uint8_t>({MSG_TAKE_BACK_ANSWER, 6, 0, 0, 0, 0}));
+}
+
+// ------------------------------------------------------------------ a new game or load crossing other messages
+
+std::vector<uint8_t> LoadBytesOf(const std::string& fen, uint32_t saverColour, uint32_t sideToMove) {
+    LoadGameHeader h;
+    const std::vector<int32_t> board = BoardOf(fen);
+    std::copy(board.begin(), board.end(), h.board);
+    h.saverColour = saverColour;
+    h.sideToMove = sideToMove;
+    std::vector<uint8_t> load;
+    EncodeLoadGameHeader(h, load);
+    return load;
+}
+
+// This PC as the server, with a game of its own started through the dialog.
+class ServerGameTest : public NetGameTest {
+protected:
+    void SetUp() override {
+        NetGameTest::SetUp();
+        Connection.role = ROLE_SERVER;
+        receiveThreadStarted = true;   // the fixture's thread reads already
+    }
+    // "New game" with the defaults: this PC white, the start position.
+    void NewGame() {
+        SetDialogHook([](const DialogTemplate&, DialogContext* dlg) { DialogSend(dlg, DLG_COMMAND, 1); });
+        StartNewGame();
+        SetDialogHook({});
+        EXPECT_NE(MessageSize(NextSent()[0]), 0u);
+    }
+};
+
+const char* const CROSSED_CLIENT = "Your last move may have crossed the new game or load; the boards may differ.";
+const char* const CROSSED_SERVER = "A move of the peer may have crossed the new game or load; the boards may differ.";
+
+// The promotion dialog is still open when the server's new game or load
+// arrives: the move belongs to a game that is gone, so it is dropped whole,
+// and nothing goes to the server.
+TEST_F(NetGameTest, NewGameOrLoadArrivingWhileThePromotionDialogIsOpenDropsTheMove) {
+    const std::vector<std::pair<const char*, std::vector<uint8_t>>> arrivals = {
+        {"new game", NewGameBytes(MSG_NEW_GAME_NO_TIME, 0)},
+        {"load", LoadBytesOf("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", WHITE, WHITE)},
+    };
+    for (const auto& [what, bytes] : arrivals) {
+        SCOPED_TRACE(what);
+        StartGame(WHITE, MSG_NEW_GAME_NO_TIME, "4k3/P7/8/8/8/8/8/4K3");
+        const std::vector<uint8_t> arriving = bytes;
+        SetDialogHook([this, arriving](const DialogTemplate&, DialogContext* dlg) {
+            Deliver(arriving);
+            DialogSend(dlg, DLG_COMMAND, 1);
+        });
+        GameState.moveFrom = Square{6, 0};
+        GameState.moveTo = Square{7, 0};
+        EXPECT_FALSE(AttemptMove(false, false));
+        SetDialogHook({});
+        EXPECT_EQ(CurrentBoard(), StartBoard());
+        EXPECT_EQ(GameState.ownSide, BLACK);
+        EXPECT_EQ(GameState.sideToMove, WHITE);
+        EXPECT_EQ(GameState.whiteMoveCount, 0u);
+        EXPECT_EQ(MoveListRowCount(), 0);
+        EXPECT_EQ(GameState.lastMove[2], 0);
+        EXPECT_TRUE(PeerNothingArrives(link.peer, 50));
+    }
+}
+
+// A take-back answer belongs to the game in which it was asked. Asked by the
+// server before its new game, the client answered in the old game; asked by
+// the client before the new game reached it, the server answered in the new
+// game, where only a crossing move could be undone. Either way the answer
+// must not undo a move of the new game.
+TEST_F(ServerGameTest, TakeBackAnswerFromTheGameBeforeIsDropped) {
+    NewGame();
+    Play(1, 4, 3, 4);                        // 1. e2-e4
+    Deliver(MoveBytes(6, 4, 4, 4, 0, 5, 4));   // 1... e7-e5
+    Play(1, 3, 3, 3);                        // 2. d2-d4
+    FakeQueueBoxAnswer(ANSWER_YES);
+    RequestTakeBack();
+    NextSent();
+    NewGame();
+    Play(1, 4, 3, 4);                        // 1. e2-e4 in the new game
+    Deliver(AnswerBytes(MSG_TAKE_BACK_ANSWER, 1));   // the client undid 2. d2-d4 there
+    EXPECT_EQ(GameState.board[CellIndex(3, 4)], W_PAWN);
+    EXPECT_EQ(MoveList(), std::vector<std::vector<std::string>>({{"1", "e2-e4", ""}}));
+    EXPECT_EQ(GameState.sideToMove, BLACK);
+}
+
+TEST_F(NetGameTest, TakeBackAnswerToARequestFromTheGameBeforeIsDropped) {
+    StartGame(WHITE);
+    Play(1, 4, 3, 4);   // 1. e2-e4
+    FakeQueueBoxAnswer(ANSWER_YES);
+    RequestTakeBack();
+    NextSent();
+    Deliver(NewGameBytes(MSG_NEW_GAME_NO_TIME, 1));
+    Play(1, 3, 3, 3);   // 1. d2-d4 in the new game
+    Deliver(AnswerBytes(MSG_TAKE_BACK_ANSWER, 1));   // the server undid a crossing e2-e4 there
+    EXPECT_EQ(GameState.board[CellIndex(3, 3)], W_PAWN);
+    EXPECT_EQ(MoveList(), std::vector<std::vector<std::string>>({{"1", "d2-d4", ""}}));
+    EXPECT_EQ(GameState.sideToMove, BLACK);
+}
+
+// The server replaced the game while the client was to move. A client move
+// that no longer fits is ignored; one that fits may be a move of the old
+// game or of the new one, which the wire cannot tell: it is applied, and
+// the server says so.
+TEST_F(ServerGameTest, ClientMoveCrossingTheNewGameIsIgnoredOrReported) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool playFirst;   // this side's first move of the new game is made before it arrives
+        std::vector<std::string> log;
+    } cases[] = {
+        {"before this side's first move", MoveBytes(6, 4, 4, 4, 0, 5, 4), false,
+         {"Ignored an invalid move from the peer."}},
+        {"from a square it no longer holds", MoveBytes(4, 4, 3, 4), true, {"Ignored an invalid move from the peer."}},
+        {"a move that fits the new game", MoveBytes(6, 4, 4, 4, 0, 5, 4), true, {CROSSED_SERVER}},
+        {"a castling that fits the new game", CastleBytes(false), true, {CROSSED_SERVER}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewGame();
+        Play(1, 4, 3, 4);   // 1. e2-e4: the client is to move
+        NewGame();          // while its move may be on the way
+        if (c.playFirst) Play(1, 3, 3, 3);
+        FakeReset();
+        Deliver(c.bytes);
+        EXPECT_EQ(GameMessages(), c.log);
+        // the next move of the client is one of the new game
+        if (c.playFirst && c.log[0] != CROSSED_SERVER) {
+            FakeReset();
+            Deliver(MoveBytes(6, 3, 4, 3, 0, 5, 3));
+            EXPECT_TRUE(GameMessages().empty());
+        }
+    }
+
+    // a new game started on this side's own turn: nothing of the client's can cross it
+    NewGame();
+    Play(1, 4, 3, 4);
+    Deliver(MoveBytes(6, 4, 4, 4, 0, 5, 4));
+    NewGame();
+    Play(1, 3, 3, 3);
+    FakeReset();
+    Deliver(MoveBytes(6, 3, 4, 3, 0, 5, 3));
+    EXPECT_TRUE(GameMessages().empty());
+}
+
+// The client's side of it: a new game or load arrives while its own last move
+// is unanswered. When the server could still take that move into the new
+// position (the piece's square holds a piece of the client's there, or its
+// king and rook stand at home for a castling), the client says so.
+TEST_F(NetGameTest, ClientSaysSoWhenItsLastMoveMayHaveCrossedTheNewGame) {
+    struct Case {
+        const char* what;
+        const char* fen;   // of the old game, the client black
+        std::vector<uint8_t> serverMove;
+        Square from, to;
+        std::vector<uint8_t> arriving;
+        std::vector<std::string> log;
+    } cases[] = {
+        {"a move from a square the new game fills", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR",
+         MoveBytes(1, 4, 3, 4, 0, 2, 4), Square{6, 4}, Square{4, 4}, NewGameBytes(MSG_NEW_GAME_NO_TIME, 0),
+         {CROSSED_CLIENT}},
+        {"a move from a square the new game leaves empty", "4k3/8/8/3p4/8/8/8/4K3", MoveBytes(0, 4, 1, 4),
+         Square{4, 3}, Square{3, 3}, NewGameBytes(MSG_NEW_GAME_NO_TIME, 0), {}},
+        // the client plays white now, and e7 holds a black pawn
+        {"a move whose square holds the other colour now", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR",
+         MoveBytes(1, 4, 3, 4, 0, 2, 4), Square{6, 4}, Square{4, 4}, NewGameBytes(MSG_NEW_GAME_NO_TIME, 1), {}},
+        {"a castling with king and rook at home in the load", "r3k3/8/8/8/8/8/8/4K3", MoveBytes(0, 4, 1, 4),
+         Square{7, 4}, Square{7, 2}, LoadBytesOf("r3k3/8/8/8/8/8/8/4K3", WHITE, WHITE), {CROSSED_CLIENT}},
+        {"a castling without its rook in the load", "r3k3/8/8/8/8/8/8/4K3", MoveBytes(0, 4, 1, 4), Square{7, 4},
+         Square{7, 2}, LoadBytesOf("4k3/8/8/8/8/8/8/4K3", WHITE, WHITE), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartGame(BLACK, MSG_NEW_GAME_NO_TIME, c.fen);
+        Deliver(c.serverMove);
+        Play(c.from.row, c.from.col, c.to.row, c.to.col);
+        FakeReset();
+        Deliver(c.arriving);
+        std::vector<std::string> log = GameMessages();
+        if (!log.empty() && log.front().rfind("Your server", 0) == 0) log.erase(log.begin());
+        EXPECT_EQ(log, c.log);
+    }
+
+    // answered by the server's move: nothing is on the way
+    StartGame(BLACK);
+    Deliver(MoveBytes(1, 4, 3, 4, 0, 2, 4));
+    Play(6, 4, 4, 4);
+    Deliver(MoveBytes(1, 3, 3, 3, 0, 2, 3));
+    FakeReset();
+    Deliver(NewGameBytes(MSG_NEW_GAME_NO_TIME, 0));
+    EXPECT_EQ(GameMessages().size(), 1u);
 }
 
 }  // namespace

@@ -145,6 +145,7 @@ bool LoadedGameIsValid(const uint8_t* header, size_t blockBytes) {
 
 void InstallLoadedGame(const uint8_t* header, const uint8_t* block, size_t blockBytes, bool asClient) {
     const LoadGameHeader h = DecodeLoadGameHeader(header);
+    ++GameState.gameSerial;
     std::copy(std::begin(h.board), std::end(h.board), GameState.board);
     GameState.sideToMove = h.sideToMove;
     GameState.ownSide = asClient ? OtherSide(h.saverColour) : h.saverColour;
@@ -154,13 +155,25 @@ void InstallLoadedGame(const uint8_t* header, const uint8_t* block, size_t block
     GameState.blackMoveCount = h.blackMoveCount;
     GameState.whiteClock = h.whiteClock;
     GameState.blackClock = h.blackClock;
-    GameState.kingMoved = h.kingMoved;
-    GameState.rookMovedCol0 = h.rookMovedCol0;
-    GameState.rookMovedCol7 = h.rookMovedCol7;
+    if (asClient) {
+        // The file's flags are the saver's, and the server plays the saver's
+        // colour: the client reads its own from where its pieces stand.
+        const int home = GameState.ownSide == WHITE ? 0 : 7;
+        const int32_t king = GameState.ownSide == WHITE ? W_KING : B_KING;
+        const int32_t rook = GameState.ownSide == WHITE ? W_ROOK : B_ROOK;
+        GameState.kingMoved = GameState.board[CellIndex(home, 4)] != king;
+        GameState.rookMovedCol0 = GameState.board[CellIndex(home, 0)] != rook;
+        GameState.rookMovedCol7 = GameState.board[CellIndex(home, 7)] != rook;
+    } else {
+        GameState.kingMoved = h.kingMoved;
+        GameState.rookMovedCol0 = h.rookMovedCol0;
+        GameState.rookMovedCol7 = h.rookMovedCol7;
+    }
     GameState.incrementSeconds = h.incrementSeconds;
-    // The file does not say which pawn may be taken en passant; the old
-    // game's square means nothing in this position.
+    // The file does not say which pawn may be taken en passant, nor which
+    // move led here; the old game's square and marker mean nothing now.
     GameState.enPassant = NO_SQUARE;
+    for (int32_t& v : GameState.lastMove) v = 0;
     ForgetUndoPoint();
     // Both PCs take these same values, so a take-back of the first move after
     // the load comes back to them.
@@ -196,6 +209,8 @@ void LoadGame() {
         return;
     }
     const size_t blockBytes = bytes.size() - LOAD_GAME_SIZE;
+    // The client was to move: its move may be on the way already.
+    if (Connection.connected.load() && GameState.sideToMove != GameState.ownSide) GameState.peerMoveMayCross = 1;
     InstallLoadedGame(bytes.data(), bytes.data() + LOAD_GAME_SIZE, blockBytes, false);
     // Header and block in one call: nothing may come between them on the wire.
     SendToPeer(bytes.data(), bytes.size());
