@@ -22,6 +22,7 @@
 #include "platform/platform.h"
 #include "rules/game_state.h"
 #include "rules/history.h"
+#include "rules/pgn.h"
 #include "rules/rules.h"
 #include "view/board_view.h"
 #include "view/clocks.h"
@@ -234,6 +235,7 @@ void ApplyMessage(const uint8_t* msg) {
         GameMessage("Remote side resigned !");
         GameMessage("1-0");
         GameState.inGame = 0;
+        SetGameResult(GameState.ownSide == WHITE ? "1-0" : "0-1");
         break;
     case MSG_NEW_GAME_40_MOVES:
     case MSG_NEW_GAME_BLITZ:
