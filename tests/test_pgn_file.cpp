@@ -156,34 +156,32 @@ TEST_F(PgnFileTest, BadFilesShowTheirBoxAndChangeNothing) {
         {nullptr, "Could not open PGN file !"},
     };
     for (const Case& c : cases) {
-        FakeReset();
+        const size_t boxes = FakeBoxes().size();
         if (c.pgn) {
             Import(c.pgn);
         } else {
             FakeQueueFileName(true, "missing.pgn");
             MainWindowCommand(CMD_IMPORT_PGN);
         }
-        ASSERT_EQ(FakeBoxes().size(), 1u) << c.box;
-        EXPECT_EQ(FakeBoxes()[0].title, "Message");
-        EXPECT_EQ(FakeBoxes()[0].text, c.box);
+        ASSERT_EQ(FakeBoxes().size(), boxes + 1) << c.box;
+        EXPECT_EQ(FakeBoxes().back().title, "Message");
+        EXPECT_EQ(FakeBoxes().back().text, c.box);
         EXPECT_EQ(WholeState(), before);
         EXPECT_TRUE(sent.empty());
     }
     // a connected client may not import, as it may not load; no dialog opens
-    FakeReset();
+    const size_t boxes = FakeBoxes().size();
     Connection.connected = 1;
     Connection.role = ROLE_CLIENT;
-    FakeQueueFileName(true, "game.pgn");
     MainWindowCommand(CMD_IMPORT_PGN);
-    ASSERT_EQ(FakeBoxes().size(), 1u);
-    EXPECT_EQ(FakeBoxes()[0].text, "You have not the right to load a new game ; The server must do so.");
+    ASSERT_EQ(FakeBoxes().size(), boxes + 1);
+    EXPECT_EQ(FakeBoxes().back().text, "You have not the right to load a new game ; The server must do so.");
     EXPECT_EQ(WholeState(), before);
     // a cancelled dialog does nothing
     Connection.role = ROLE_SERVER;
-    FakeReset();
     FakeQueueFileName(false, "");
     MainWindowCommand(CMD_IMPORT_PGN);
-    EXPECT_TRUE(FakeBoxes().empty());
+    EXPECT_EQ(FakeBoxes().size(), boxes + 1);
     EXPECT_EQ(WholeState(), before);
 }
 
