@@ -314,10 +314,11 @@ bool ReadExactly(int socket, uint8_t* buffer, size_t length) {
 void ReceiveLoop() {
     const int socket = Connection.peerSocket;
     {
-        char address[INET_ADDRSTRLEN] = {};
+        char address[sizeof Connection.peerAddressText] = {};
         in_addr a{};
         a.s_addr = Connection.peerAddress;
         inet_ntop(AF_INET, &a, address, sizeof address);
+        if (Connection.peerAddressText[0]) snprintf(address, sizeof address, "%s", Connection.peerAddressText);
         char title[LOG_LINE_SIZE] = {};
         snprintf(title, sizeof title, "Korvax Chess connected to %s:%u", address,
                  static_cast<unsigned>(Connection.peerPort));
