@@ -425,6 +425,7 @@ bool ChooseColor(Rgb initial, const Rgb customColors[16], Rgb* chosen) {
 namespace {
 
 const QString chessFilter = QStringLiteral("Chess Files (*.chess)");
+const QString pgnFilter = QStringLiteral("PGN Files (*.pgn)");
 
 bool FileResult(const QString& path, char* buffer, size_t size) {
     if (path.isEmpty() || size == 0) return false;
@@ -451,6 +452,23 @@ bool ChooseOpenFile(char* buffer, size_t size) {
     return kq::OnUi([&] {
         kq::EnsureApp();
         const QString path = QFileDialog::getOpenFileName(kq::ModalParent(true), QString(), QString(), chessFilter);
+        return FileResult(path, buffer, size);
+    });
+}
+
+bool ChoosePgnSaveFile(char* buffer, size_t size) {
+    return kq::OnUi([&] {
+        kq::EnsureApp();
+        // asks before replacing a file; the name is used as typed
+        const QString path = QFileDialog::getSaveFileName(kq::ModalParent(true), QString(), QString(), pgnFilter);
+        return FileResult(path, buffer, size);
+    });
+}
+
+bool ChoosePgnOpenFile(char* buffer, size_t size) {
+    return kq::OnUi([&] {
+        kq::EnsureApp();
+        const QString path = QFileDialog::getOpenFileName(kq::ModalParent(true), QString(), QString(), pgnFilter);
         return FileResult(path, buffer, size);
     });
 }
