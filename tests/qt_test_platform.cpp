@@ -530,6 +530,32 @@ TEST_F(QtWindow, OpensMaximisedWithTitleMenuAndChildren) {
     EXPECT_TRUE(log->isReadOnly());
 }
 
+TEST_F(QtWindow, CheckItemsShowTheirStateAndStillCommand) {
+    QAction* two = nullptr;
+    for (QAction* a : top->menuBar()->actions()[0]->menu()->actions())
+        if (a->text() == "Two") two = a;
+    ASSERT_NE(two, nullptr);
+    EXPECT_FALSE(two->isCheckable());
+    SetMenuItemChecked(11, true);
+    EXPECT_TRUE(two->isCheckable());
+    EXPECT_TRUE(two->isChecked());
+    EXPECT_TRUE(MenuItemChecked(11));
+    two->trigger();   // the click reaches the program, which sets the state it wants
+    EXPECT_EQ(rec.commands, std::vector<int>{11});
+    SetMenuItemChecked(11, true);
+    EXPECT_TRUE(MenuItemChecked(11));
+    SetMenuItemChecked(11, false);
+    EXPECT_FALSE(two->isChecked());
+    EXPECT_FALSE(MenuItemChecked(99));   // no such item
+    SetMenuItemChecked(99, true);
+}
+
+TEST(QtClipboard, TextGoesInAndComesBack) {
+    EnsureQtApp();
+    SetClipboardText("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+    EXPECT_EQ(ClipboardText(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+}
+
 TEST_F(QtWindow, ResizeReportsTheBoardAreaSize) {
     top->showNormal();
     top->resize(900, 640);
