@@ -290,7 +290,8 @@ struct Reader {
 
     // One SAN token against the legal moves of the position.
     bool PlaySan(const std::string& token) {
-        const std::string label = MoveLabel() + " " + token;
+        // the box names the move; a runaway token is cut short
+        const std::string label = MoveLabel() + " " + (token.size() > 20 ? token.substr(0, 20) + "..." : token);
         if (game.moves.size() >= MAX_PLIES) return Fail("the game is too long at move " + label);
         std::string san = token;
         while (!san.empty() && strchr("+#!?", san.back()) != nullptr) san.pop_back();
@@ -387,6 +388,7 @@ struct Reader {
                 while (!AtEnd() && !std::isspace(static_cast<unsigned char>(Peek())) && strchr("{}();[$", Peek()) == nullptr)
                     token += text[pos++];
                 if (token == "1-0" || token == "0-1" || token == "1/2-1/2" || token == "*") break;
+                if (token == "e.p.") continue;   // an old en passant mark after the move
                 size_t digits = 0;
                 while (digits < token.size() && std::isdigit(static_cast<unsigned char>(token[digits]))) ++digits;
                 if (digits > 0 && digits < token.size() && token[digits] == '.') {

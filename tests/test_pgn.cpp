@@ -180,6 +180,7 @@ TEST_F(Pgn, BadFilesNameTheMoveAndTheText) {
         {"1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# Nxe4 *", "move 4... Nxe4 is not legal"},
         {"1. Nc3 a6 2. Ne4 a5 3. Nf3 h6 4. Ng5 *", "move 4. Ng5 is ambiguous"},
         {"1. e4 Zz9 *", "move 1... Zz9 cannot be read"},
+        {"1. e4 abcdefghijklmnopqrstuvwxyz *", "move 1... abcdefghijklmnopqrst... cannot be read"},
         {"1. e4 e5 2. e8=Q *", "move 2. e8=Q is not legal"},
         {"1. e4 { a comment that never ends", "the comment at move 1... is not closed"},
         {"1. e4 e5 (1... c5 2. Nf3 (2. c3 *", "the variation at move 2. is not closed"},
@@ -207,6 +208,9 @@ TEST_F(Pgn, ReadsTheFirstGameAndSkipsWhatIsNoMove) {
               (std::vector<std::string>{"e2-e4", "e7-e5", "Ng1-f3", "Nb8-c6", "Bf1-b5", "a7-a6", "Bb5-a4", "Ng8-f6",
                                         "O-O"}));
     EXPECT_EQ(WriteFen(game.final), "r1bqkb1r/1ppp1ppp/p1n2n2/4p3/B3P3/5N2/PPPP1PPP/RNBQ1RK1 b kq - 3 5");
+    const PgnImport marked = ImportPgn("[FEN \"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1\"]\n1. exd6 e.p. Kd7 *");
+    ASSERT_TRUE(marked.ok) << marked.error;
+    EXPECT_EQ(marked.programTexts, (std::vector<std::string>{"e5:d6", "Ke8-d7"}));
 }
 
 TEST(Fen, GoodAndBadStrings) {
