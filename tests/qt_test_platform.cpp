@@ -1070,6 +1070,26 @@ TEST(QtCommonDialogs, FileDialogsForChessFiles) {
     EXPECT_FALSE(ChooseOpenFile(buffer, sizeof buffer));
 }
 
+TEST(QtCommonDialogs, FileDialogsForPgnFiles) {
+    EnsureQtApp();
+    {
+        std::ofstream("game.pgn") << "*";
+    }
+    for (bool save : {true, false}) {
+        const QString path = QDir::current().absoluteFilePath(save ? "new" : "game.pgn");
+        WhenModal<QFileDialog>([&](QFileDialog* d) {
+            EXPECT_EQ(d->acceptMode(), save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+            EXPECT_EQ(d->nameFilters(), QStringList{"PGN Files (*.pgn)"});
+            EXPECT_FALSE(d->testOption(QFileDialog::DontConfirmOverwrite));
+            Choose(d, path);
+        });
+        char buffer[4096] = {};
+        ASSERT_TRUE(save ? ChoosePgnSaveFile(buffer, sizeof buffer) : ChoosePgnOpenFile(buffer, sizeof buffer));
+        EXPECT_EQ(QString::fromLocal8Bit(buffer), path) << "the name as typed";
+    }
+    remove("game.pgn");
+}
+
 TEST_F(QtWindow, FontDialogsChangeTheirChildren) {
     QFont big = QApplication::font();
     big.setPointSize(21);

@@ -437,38 +437,20 @@ bool FileResult(const QString& path, char* buffer, size_t size) {
     return true;
 }
 
+// The save dialog asks before it replaces a file; neither adds an extension.
+bool RunFileDialog(bool save, const QString& filter, char* buffer, size_t size) {
+    return kq::OnUi([&] {
+        kq::EnsureApp();
+        QWidget* owner = kq::ModalParent(true);
+        const QString path = save ? QFileDialog::getSaveFileName(owner, QString(), QString(), filter)
+                                  : QFileDialog::getOpenFileName(owner, QString(), QString(), filter);
+        return FileResult(path, buffer, size);
+    });
+}
+
 }  // namespace
 
-bool ChooseSaveFile(char* buffer, size_t size) {
-    return kq::OnUi([&] {
-        kq::EnsureApp();
-        // asks before replacing a file; adds no extension
-        const QString path = QFileDialog::getSaveFileName(kq::ModalParent(true), QString(), QString(), chessFilter);
-        return FileResult(path, buffer, size);
-    });
-}
-
-bool ChooseOpenFile(char* buffer, size_t size) {
-    return kq::OnUi([&] {
-        kq::EnsureApp();
-        const QString path = QFileDialog::getOpenFileName(kq::ModalParent(true), QString(), QString(), chessFilter);
-        return FileResult(path, buffer, size);
-    });
-}
-
-bool ChoosePgnSaveFile(char* buffer, size_t size) {
-    return kq::OnUi([&] {
-        kq::EnsureApp();
-        // asks before replacing a file; the name is used as typed
-        const QString path = QFileDialog::getSaveFileName(kq::ModalParent(true), QString(), QString(), pgnFilter);
-        return FileResult(path, buffer, size);
-    });
-}
-
-bool ChoosePgnOpenFile(char* buffer, size_t size) {
-    return kq::OnUi([&] {
-        kq::EnsureApp();
-        const QString path = QFileDialog::getOpenFileName(kq::ModalParent(true), QString(), QString(), pgnFilter);
-        return FileResult(path, buffer, size);
-    });
-}
+bool ChooseSaveFile(char* buffer, size_t size) { return RunFileDialog(true, chessFilter, buffer, size); }
+bool ChooseOpenFile(char* buffer, size_t size) { return RunFileDialog(false, chessFilter, buffer, size); }
+bool ChoosePgnSaveFile(char* buffer, size_t size) { return RunFileDialog(true, pgnFilter, buffer, size); }
+bool ChoosePgnOpenFile(char* buffer, size_t size) { return RunFileDialog(false, pgnFilter, buffer, size); }
