@@ -11,7 +11,8 @@ struct ConnectionRecord {
     std::atomic<uint8_t> connected{0};
     int listenSocket = -1;
     std::atomic<int> peerSocket{-1};
-    uint32_t peerAddress = 0;   // IPv4, network byte order
+    uint32_t peerAddress = 0;   // IPv4, network byte order; 0 for an IPv6 peer
+    char peerAddressText[64] = {};   // as shown: dotted for IPv4 (mapped ones too), else IPv6
     uint16_t peerPort = 0;      // host byte order
     uint32_t port = 0;
     char host[1000] = {};

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "app/board_commands.h"
 #include "app/settings.h"
 #include "net/chat.h"
 #include "net/new_game.h"
@@ -12,6 +13,7 @@
 #include "rules/game_state.h"
 #include "view/board_view.h"
 #include "view/mouse.h"
+#include "view/pgn_file.h"
 #include "view/saved_game.h"
 
 namespace {
@@ -25,6 +27,9 @@ const MenuItem mainMenu[] = {
     {1, -1, nullptr},
     {1, 202, "Save Game"},
     {1, 203, "Load Game"},
+    {1, -1, nullptr},
+    {1, CMD_EXPORT_PGN, "Export PGN..."},
+    {1, CMD_IMPORT_PGN, "Import PGN..."},
     {0, 0, "Chessboard"},
     {1, 205, "Rotate"},
     {1, -1, nullptr},
@@ -50,6 +55,10 @@ const MenuItem mainMenu[] = {
     {1, 224, "Clear board"},
     {1, -1, nullptr},
     {1, 222, "Exit Edit Mode"},
+    {1, -1, nullptr},
+    {1, CMD_COPY_FEN, "Copy position (FEN)"},
+    {1, CMD_PASTE_FEN, "Paste position (FEN)"},
+    {1, CMD_SHOW_COORDINATES, "Show coordinates"},
     {0, 0, "Blitz"},
     {1, 0, "Add Seconds to opp"},
     {2, 301, "10"},
@@ -150,6 +159,7 @@ void AboutBox() {
 void OnCreate() {
     SetChildColors(Settings.itemBackground, Settings.itemForeground);
     SetArrowCursor();
+    SetMenuItemChecked(CMD_SHOW_COORDINATES, Settings.showCoordinates);
 }
 
 void OnPaint() { PaintBoard(); }
@@ -238,6 +248,11 @@ void MainWindowCommand(int id) {
     case 221: case 222: case 223: case 224: EditModeCommand(id); return;
     case 301: case 302: case 303: case 304: case 305: case 306: AddSecondsToOpponent(id); return;
     case 999: AboutBox(); return;
+    case CMD_EXPORT_PGN: ExportPgnFile(); return;
+    case CMD_IMPORT_PGN: ImportPgnFile(); return;
+    case CMD_COPY_FEN: CopyPositionFen(); return;
+    case CMD_PASTE_FEN: PastePositionFen(); return;
+    case CMD_SHOW_COORDINATES: ToggleCoordinates(); return;
     default: return;   // unknown ids are ignored
     }
 }

@@ -210,6 +210,13 @@ void LoadSettings(const char* path) {
         uint32_t value = 0;
         if (ReadSettingValue(path, SETTINGS_SECTION, kf.key, &value)) Settings.*kf.field = value;
     }
+    uint32_t coordinates = 0;
+    if (ReadSettingValue(path, SETTINGS_SECTION, COORDINATES_KEY, &coordinates)) Settings.showCoordinates = coordinates != 0;
+}
+
+void StoreShowCoordinates(bool show, const char* path) {
+    Settings.showCoordinates = show;
+    WriteSettingValue(path, SETTINGS_SECTION, COORDINATES_KEY, show ? "1" : "0");
 }
 
 void StoreSetting(const char* key, Rgb value, const char* path) {

@@ -13,6 +13,7 @@ struct SettingsRecord {
     Rgb itemBackground = MakeRgb(160, 160, 160);    // bg
     Rgb itemForeground = MakeRgb(0, 0, 0);          // fg
     Rgb gameMessageColor = MakeRgb(255, 0, 0);      // no key
+    bool showCoordinates = false;                    // coords, 0 or 1
 };
 
 extern SettingsRecord Settings;
@@ -20,9 +21,12 @@ extern SettingsRecord Settings;
 constexpr const char* SETTINGS_FILE = "KCHESS.INI";
 constexpr const char* SETTINGS_SECTION = "General";
 
-// Reads the eight keys (awc, abc, wc, bc, wwc, bbc, bg, fg); missing ones keep
+// Reads the eight colour keys (awc, abc, wc, bc, wwc, bbc, bg, fg) and coords; missing ones keep
 // their current value.
 void LoadSettings(const char* path = SETTINGS_FILE);
+constexpr const char* COORDINATES_KEY = "coords";
+// "Show coordinates": the field and its key, written at once.
+void StoreShowCoordinates(bool show, const char* path = SETTINGS_FILE);
 // Stores value in the field of key and writes that one key to the file.
 void StoreSetting(const char* key, Rgb value, const char* path = SETTINGS_FILE);
 

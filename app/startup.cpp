@@ -73,7 +73,7 @@ void WatchStopSignals() {
 }
 
 void AcceptThread() {
-    sockaddr_in peer{};
+    sockaddr_storage peer{};
     int socket = -1;
     for (;;) {
         socklen_t length = sizeof peer;
@@ -83,14 +83,12 @@ void AcceptThread() {
         if (errno == EBADF || errno == EINVAL || errno == ENOTSOCK || errno == EOPNOTSUPP || errno == EFAULT) return;
         if (errno != EINTR && errno != ECONNABORTED) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    Connection.peerAddress = peer.sin_addr.s_addr;
-    Connection.peerPort = ntohs(peer.sin_port);
+    SetPeerAddress(peer);
     Connection.peerSocket = socket;
 
-    char dotted[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &peer.sin_addr, dotted, sizeof dotted);
     char title[1000] = {};
-    snprintf(title, sizeof title, "Korvax Chess connected to %s:%u", dotted, static_cast<unsigned>(Connection.peerPort));
+    snprintf(title, sizeof title, "Korvax Chess connected to %s:%u", Connection.peerAddressText,
+             static_cast<unsigned>(Connection.peerPort));
     RunOnUiThread([&title] { SetMainWindowTitle(title); });
     Connection.connected = 1;
     // Read the client from now on: what it sends before the first game (chat)
@@ -156,8 +154,69 @@ bool LookUpHost(const char* host, uint32_t* address) {
     return ok;
 }
 
+void SetPeerAddress(const sockaddr_storage& address) {
+    char text[INET6_ADDRSTRLEN] = {};
+    in_addr v4{};
+    bool isV4 = false;
+    uint16_t port = 0;
+    if (address.ss_family == AF_INET) {
+        const auto& in = reinterpret_cast<const sockaddr_in&>(address);
+        v4 = in.sin_addr;
+        port = ntohs(in.sin_port);
+        isV4 = true;
+    } else if (address.ss_family == AF_INET6) {
+        const auto& in6 = reinterpret_cast<const sockaddr_in6&>(address);
+        port = ntohs(in6.sin6_port);
+        if (IN6_IS_ADDR_V4MAPPED(&in6.sin6_addr)) {
+            memcpy(&v4, in6.sin6_addr.s6_addr + 12, sizeof v4);
+            isV4 = true;
+        } else {
+            inet_ntop(AF_INET6, &in6.sin6_addr, text, sizeof text);
+        }
+    }
+    if (isV4) inet_ntop(AF_INET, &v4, text, sizeof text);
+    Connection.peerAddress = isV4 ? v4.s_addr : 0;
+    Connection.peerPort = port;
+    snprintf(Connection.peerAddressText, sizeof Connection.peerAddressText, "%s", text);
+}
+
+std::vector<sockaddr_storage> HostAddresses(const char* host, uint16_t port) {
+    std::vector<sockaddr_storage> addresses;
+    if (!host) return addresses;
+    // dotted IPv4 as it was always read (also "127.1"); anything else through the resolver
+    const in_addr_t dotted = inet_addr(host);
+    addrinfo* found = nullptr;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    if (dotted != INADDR_NONE) {
+        sockaddr_storage a{};
+        auto& in = reinterpret_cast<sockaddr_in&>(a);
+        in.sin_family = AF_INET;
+        in.sin_addr.s_addr = dotted;
+        in.sin_port = htons(port);
+        addresses.push_back(a);
+    } else if (*host && getaddrinfo(host, nullptr, &hints, &found) == 0) {
+        for (addrinfo* f = found; f; f = f->ai_next) {
+            const bool v4 = f->ai_family == AF_INET && f->ai_addrlen >= sizeof(sockaddr_in);
+            const bool v6 = f->ai_family == AF_INET6 && f->ai_addrlen >= sizeof(sockaddr_in6);
+            if (!v4 && !v6) continue;
+            sockaddr_storage a{};
+            memcpy(&a, f->ai_addr, v4 ? sizeof(sockaddr_in) : sizeof(sockaddr_in6));
+            if (v4) reinterpret_cast<sockaddr_in&>(a).sin_port = htons(port);
+            else reinterpret_cast<sockaddr_in6&>(a).sin6_port = htons(port);
+            addresses.push_back(a);
+        }
+        freeaddrinfo(found);
+    }
+    return addresses;
+}
+
 bool OpenServer() {
-    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // One socket for both IPv4 and IPv6; a system without IPv6 gets an IPv4 one.
+    int s = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool dualStack = s >= 0;
+    if (!dualStack && (errno == EAFNOSUPPORT || errno == EPROTONOSUPPORT)) s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (s < 0) {
         ErrorBox("socket() failed !");
         return false;
@@ -166,15 +225,28 @@ bool OpenServer() {
     Connection.port = PortFromText(Connection.portText);
     // A port left in TIME_WAIT by the last run may be taken again; one that
     // another program listens on still refuses the bind.
-    const int one = 1;
+    const int one = 1, zero = 0;
     setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(Connection.port & 0xFFFF));
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    Connection.peerAddress = address.sin_addr.s_addr;
-    Connection.peerPort = static_cast<uint16_t>(Connection.port & 0xFFFF);
-    if (bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    const uint16_t port = static_cast<uint16_t>(Connection.port & 0xFFFF);
+    sockaddr_storage address{};
+    socklen_t length = 0;
+    if (dualStack) {
+        setsockopt(s, IPPROTO_IPV6, IPV6_V6ONLY, &zero, sizeof zero);
+        auto& in6 = reinterpret_cast<sockaddr_in6&>(address);
+        in6.sin6_family = AF_INET6;
+        in6.sin6_port = htons(port);
+        in6.sin6_addr = in6addr_any;
+        length = sizeof in6;
+    } else {
+        auto& in = reinterpret_cast<sockaddr_in&>(address);
+        in.sin_family = AF_INET;
+        in.sin_port = htons(port);
+        in.sin_addr.s_addr = htonl(INADDR_ANY);
+        length = sizeof in;
+    }
+    Connection.peerAddress = htonl(INADDR_ANY);
+    Connection.peerPort = port;
+    if (bind(s, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
         ErrorBox("bind() failed !");
         close(s);
         Connection.listenSocket = -1;
@@ -189,32 +261,42 @@ bool OpenServer() {
     return true;
 }
 
+int ConnectToFirstAnswering(const std::vector<sockaddr_storage>& addresses) {
+    for (const sockaddr_storage& address : addresses) {
+        const int s = socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (s < 0) continue;
+        const socklen_t length = address.ss_family == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6);
+        int result;
+        do {
+            result = connect(s, reinterpret_cast<const sockaddr*>(&address), length);
+        } while (result < 0 && errno == EINTR);
+        if (result == 0) {
+            SetPeerAddress(address);
+            return s;
+        }
+        close(s);
+    }
+    return -1;
+}
+
 bool OpenClient() {
-    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (s < 0) {
+    // A system that cannot make a socket says so before any look-up.
+    const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0) {
         ErrorBox("socket() failed !");
         return false;
     }
+    close(probe);
     Connection.port = PortFromText(Connection.portText);
-    uint32_t host = 0;
-    if (!LookUpHost(Connection.host, &host)) {
+    const std::vector<sockaddr_storage> addresses =
+        HostAddresses(Connection.host, static_cast<uint16_t>(Connection.port & 0xFFFF));
+    if (addresses.empty()) {
         ErrorBox("Remote Machine not found !");
-        close(s);
         return false;
     }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(Connection.port & 0xFFFF));
-    address.sin_addr.s_addr = host;
-    Connection.peerAddress = host;
-    Connection.peerPort = static_cast<uint16_t>(Connection.port & 0xFFFF);
-    int result;
-    do {
-        result = connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    } while (result < 0 && errno == EINTR);
-    if (result < 0) {
+    const int s = ConnectToFirstAnswering(addresses);
+    if (s < 0) {
         ErrorBox("Cannot connect !");
-        close(s);
         return false;
     }
     Connection.peerSocket = s;

@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include <sys/socket.h>
 
 // The whole run; returns the process exit code. commandLine is the text after
 // the program name.
@@ -23,10 +26,18 @@ uint32_t PortFromText(const char* text);
 // in network byte order.
 bool LookUpHost(const char* host, uint32_t* address);
 
-// Server: socket, bind to every interface on the port, listen. Client: socket,
-// look-up, connect. Each shows its "Error" box and returns false on failure.
+// Server: socket, bind to every interface (IPv4 and IPv6) on the port, listen.
+// Client: socket, look-up, connect to each address in turn. Each shows its "Error" box and returns false on failure.
 bool OpenServer();
 bool OpenClient();
+// Every address of a host for the port: a dotted IPv4 address as such, else
+// the IPv4 and IPv6 addresses the name resolves to, in the resolver's order.
+std::vector<sockaddr_storage> HostAddresses(const char* host, uint16_t port);
+// Tries each address in turn; the connected socket with the peer noted, or -1.
+int ConnectToFirstAnswering(const std::vector<sockaddr_storage>& addresses);
+// Connection.peerAddress, peerAddressText and peerPort from a peer's address;
+// an IPv4 peer on the IPv6 socket shows in dotted form.
+void SetPeerAddress(const sockaddr_storage& address);
 
 // Accepts the one client on a detached thread (server).
 void StartAcceptThread();

@@ -2,6 +2,7 @@
 #include "app/startup_dialog.h"
 
 #include <arpa/inet.h>
+#include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/stat.h>
@@ -46,8 +47,22 @@ constexpr const char* PORT_QUESTION_CLIENT =
     "Using port 2222 switches your system to half duplex . You are only able to PLAY sound . Are you sure you want "
     "to continue ?";
 
-// The title with this PC's own IPv4 address, when its name resolves.
+// The title with this PC's own IPv4 address: the first of its interfaces
+// that is not loopback (the host name often resolves to 127.0.x.1), else the
+// address its name resolves to.
 void ShowOwnAddress(DialogContext* dlg) {
+    char outside[INET_ADDRSTRLEN] = {};
+    ifaddrs* interfaces = nullptr;
+    if (getifaddrs(&interfaces) == 0) {
+        const bool found = FirstOutsideIpv4(interfaces, outside, sizeof outside);
+        freeifaddrs(interfaces);
+        if (found) {
+            char title[1100] = {};
+            snprintf(title, sizeof title, "KChess Startup - Current IP %s", outside);
+            DialogSetTitle(dlg, title);
+            return;
+        }
+    }
     char name[1000] = {};
     if (gethostname(name, sizeof name - 1) != 0) return;
     addrinfo hints{};
@@ -67,6 +82,20 @@ void ShowOwnAddress(DialogContext* dlg) {
     snprintf(title, sizeof title, "KChess Startup - Current IP %s", dotted);
     DialogSetTitle(dlg, title);
 }
+
+}  // namespace
+
+bool FirstOutsideIpv4(const ifaddrs* list, char* text, size_t size) {
+    for (const ifaddrs* i = list; i; i = i->ifa_next) {
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || (i->ifa_flags & IFF_LOOPBACK)) continue;
+        const in_addr address = reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr;
+        if ((ntohl(address.s_addr) >> 24) == 127) continue;
+        return inet_ntop(AF_INET, &address, text, static_cast<socklen_t>(size)) != nullptr;
+    }
+    return false;
+}
+
+namespace {
 
 void ServerMode(DialogContext* dlg) {
     DialogEnable(dlg, ID_SERVER_PORT, true);

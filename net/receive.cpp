@@ -23,6 +23,7 @@
 #include "platform/platform.h"
 #include "rules/game_state.h"
 #include "rules/history.h"
+#include "rules/pgn.h"
 #include "rules/rules.h"
 #include "view/board_view.h"
 #include "view/clocks.h"
@@ -324,6 +325,7 @@ void ApplyMessage(const uint8_t* msg) {
         GameMessage("Remote side resigned !");
         GameMessage("1-0");
         GameState.inGame = 0;
+        SetGameResult(GameState.ownSide == WHITE ? "1-0" : "0-1");
         break;
     case MSG_NEW_GAME_40_MOVES:
     case MSG_NEW_GAME_BLITZ:
@@ -409,10 +411,11 @@ bool ReadExactly(int socket, uint8_t* buffer, size_t length) {
 void ReceiveLoop() {
     const int socket = Connection.peerSocket;
     {
-        char address[INET_ADDRSTRLEN] = {};
+        char address[sizeof Connection.peerAddressText] = {};
         in_addr a{};
         a.s_addr = Connection.peerAddress;
         inet_ntop(AF_INET, &a, address, sizeof address);
+        if (Connection.peerAddressText[0]) snprintf(address, sizeof address, "%s", Connection.peerAddressText);
         char title[LOG_LINE_SIZE] = {};
         snprintf(title, sizeof title, "Korvax Chess connected to %s:%u", address,
                  static_cast<unsigned>(Connection.peerPort));

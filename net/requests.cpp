@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "rules/game_state.h"
 #include "rules/history.h"
+#include "rules/pgn.h"
 #include "view/clocks.h"
 #include "view/message_log.h"
 
@@ -58,6 +59,7 @@ void ResignGame() {
     if (!Confirmed()) return;
     SendHeaderOnly(MSG_RESIGN);
     GameState.inGame = 0;
+    SetGameResult(GameState.ownSide == WHITE ? "0-1" : "1-0");
     GameMessage("0-1");
     StopClockTimer();
 }
@@ -94,6 +96,7 @@ void AddSecondsToOpponent(int commandId) {
 void HandleDrawOffer() {
     if (AskYesNo("Remote side offers draw. Accept ? ") == ANSWER_YES) {
         GameState.inGame = 0;
+        SetGameResult("1/2-1/2");
         SendAnswer(MSG_DRAW_ANSWER, true);
         GameMessage("1/2-1/2");
     } else {
@@ -104,6 +107,7 @@ void HandleDrawOffer() {
 void HandleDrawAnswer(bool accepted) {
     if (accepted) {
         GameState.inGame = 0;
+        SetGameResult("1/2-1/2");
         GameMessage("Draw offer accepted !");
         GameMessage("1/2-1/2");
     } else {

@@ -250,3 +250,17 @@ void PlaySoundFile(const char* path);          // asynchronous; silent without a
 // Tests: paints the board (onPaint) into an offscreen image of the given
 // client size; pixels row by row, 0x00BBGGRR. False when no painter exists.
 bool RenderBoardImage(int width, int height, std::vector<Rgb>& pixels);
+
+// ---------------------------------------------------------------- PGN files, clipboard, check items, small text
+// File dialogs with the filter "PGN Files (*.pgn)"; false when cancelled.
+bool ChoosePgnSaveFile(char* buffer, size_t size);
+bool ChoosePgnOpenFile(char* buffer, size_t size);
+void SetClipboardText(const char* text);
+std::string ClipboardText();
+// Makes a menu item a check item and shows it checked or not.
+void SetMenuItemChecked(int id, bool checked);
+bool MenuItemChecked(int id);
+enum TextCorner { TEXT_TOP_LEFT = 0, TEXT_BOTTOM_RIGHT = 1 };
+// Short text of the given pixel height, inside the rectangle at one corner.
+void PaintSmallText(int left, int top, int right, int bottom, const char* text, Rgb color, int pixelHeight,
+                    int corner);

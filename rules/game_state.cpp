@@ -1,6 +1,7 @@
 #include "rules/game_state.h"
 
 #include "platform/platform.h"
+#include "rules/pgn.h"
 
 GameStateRecord GameState;
 
@@ -38,6 +39,7 @@ void BeginGameState() {
     GameState.rookMovedCol0 = 0;
     GameState.rookMovedCol7 = 0;
     GameState.enPassant = NO_SQUARE;
+    RecordGameStart();
 }
 
 int SideOfCode(int32_t code) {

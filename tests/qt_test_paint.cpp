@@ -224,3 +224,67 @@ TEST_F(QtPaintTest, SuspendedPaintLeavesTheBoardUndrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels in one corner quarter of a square (0 top left, 1 top right, 2 bottom
+// left, 3 bottom right) that are not the square's colour, and how many of
+// them come close to the ink's colour.
+struct QuarterInk {
+    int marked = 0;
+    int inked = 0;
+};
+QuarterInk InkInQuarter(const Image& img, const char* square, int quarter, Rgb squareColour, Rgb ink) {
+    int l = 0, t = 0;
+    Corner(square, &l, &t);
+    const int x0 = l + (quarter % 2) * CW / 2, y0 = t + (quarter / 2) * CH / 2;
+    QuarterInk q;
+    for (int y = y0; y < y0 + CH / 2; ++y)
+        for (int x = x0; x < x0 + CW / 2; ++x) {
+            if (Near(img.At(x, y), squareColour, 8)) continue;
+            ++q.marked;
+            q.inked += Near(img.At(x, y), ink, 40) ? 1 : 0;
+        }
+    return q;
+}
+
+TEST_F(QtPaintTest, CoordinatesSitInsideTheEdgeSquaresInTheOtherColour) {
+    SetBoardFromFen("8/8/8/8/8/8/8/8");
+    for (bool rotated : {false, true}) {
+        SCOPED_TRACE(rotated ? "rotated" : "upright");
+        BoardView.rotated = rotated;
+        Settings.showCoordinates = false;
+        const Image plain = Render();
+        Settings.showCoordinates = true;
+        const Image img = Render();
+        // the bottom left square holds a file letter bottom right and a rank digit top left
+        const char* bottomLeft = rotated ? "h8" : "a1";      // dark
+        const char* bottomRight = rotated ? "a8" : "h1";     // light: a letter only
+        const char* topLeft = rotated ? "h1" : "a8";         // light: a digit only
+        const Rgb light = Settings.whiteBoxColor, dark = Settings.blackBoxColor;
+        struct Case {
+            const char* square;
+            int quarter;
+            bool lightSquare;
+            bool drawn;
+        } cases[] = {
+            {bottomLeft, 3, false, true}, {bottomLeft, 0, false, true},  {bottomLeft, 1, false, false},
+            {bottomRight, 3, true, true}, {bottomRight, 0, true, false}, {topLeft, 0, true, true},
+            {topLeft, 3, true, false},    {"d5", 0, true, false},        {"d4", 3, false, false},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.square) + " quarter " + std::to_string(c.quarter));
+            const Rgb square = c.lightSquare ? light : dark, ink = c.lightSquare ? dark : light;
+            EXPECT_EQ(InkInQuarter(plain, c.square, c.quarter, square, ink).marked, 0);
+            const QuarterInk q = InkInQuarter(img, c.square, c.quarter, square, ink);
+            if (c.drawn) {
+                EXPECT_GT(q.marked, 15);
+                EXPECT_GT(q.inked, 3);
+            } else {
+                EXPECT_EQ(q.marked, 0);
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -530,6 +530,32 @@ TEST_F(QtWindow, OpensMaximisedWithTitleMenuAndChildren) {
     EXPECT_TRUE(log->isReadOnly());
 }
 
+TEST_F(QtWindow, CheckItemsShowTheirStateAndStillCommand) {
+    QAction* two = nullptr;
+    for (QAction* a : top->menuBar()->actions()[0]->menu()->actions())
+        if (a->text() == "Two") two = a;
+    ASSERT_NE(two, nullptr);
+    EXPECT_FALSE(two->isCheckable());
+    SetMenuItemChecked(11, true);
+    EXPECT_TRUE(two->isCheckable());
+    EXPECT_TRUE(two->isChecked());
+    EXPECT_TRUE(MenuItemChecked(11));
+    two->trigger();   // the click reaches the program, which sets the state it wants
+    EXPECT_EQ(rec.commands, std::vector<int>{11});
+    SetMenuItemChecked(11, true);
+    EXPECT_TRUE(MenuItemChecked(11));
+    SetMenuItemChecked(11, false);
+    EXPECT_FALSE(two->isChecked());
+    EXPECT_FALSE(MenuItemChecked(99));   // no such item
+    SetMenuItemChecked(99, true);
+}
+
+TEST(QtClipboard, TextGoesInAndComesBack) {
+    EnsureQtApp();
+    SetClipboardText("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+    EXPECT_EQ(ClipboardText(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+}
+
 TEST_F(QtWindow, ResizeReportsTheBoardAreaSize) {
     top->showNormal();
     top->resize(900, 640);
@@ -1042,6 +1068,26 @@ TEST(QtCommonDialogs, FileDialogsForChessFiles) {
 
     WhenModal<QFileDialog>([](QFileDialog* d) { d->reject(); });
     EXPECT_FALSE(ChooseOpenFile(buffer, sizeof buffer));
+}
+
+TEST(QtCommonDialogs, FileDialogsForPgnFiles) {
+    EnsureQtApp();
+    {
+        std::ofstream("game.pgn") << "*";
+    }
+    for (bool save : {true, false}) {
+        const QString path = QDir::current().absoluteFilePath(save ? "new" : "game.pgn");
+        WhenModal<QFileDialog>([&](QFileDialog* d) {
+            EXPECT_EQ(d->acceptMode(), save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+            EXPECT_EQ(d->nameFilters(), QStringList{"PGN Files (*.pgn)"});
+            EXPECT_FALSE(d->testOption(QFileDialog::DontConfirmOverwrite));
+            Choose(d, path);
+        });
+        char buffer[4096] = {};
+        ASSERT_TRUE(save ? ChoosePgnSaveFile(buffer, sizeof buffer) : ChoosePgnOpenFile(buffer, sizeof buffer));
+        EXPECT_EQ(QString::fromLocal8Bit(buffer), path) << "the name as typed";
+    }
+    remove("game.pgn");
 }
 
 TEST_F(QtWindow, FontDialogsChangeTheirChildren) {

@@ -194,7 +194,8 @@ TEST_F(RealProgram, TheServerListensOnEveryInterfaceWithBacklogThree) {
     while (FontFiles(run.dir).empty() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_EQ(FontFiles(run.dir).size(), 1u);
-    EXPECT_EQ(ReadFile(calls), "bind 0.0.0.0 " + std::to_string(port) + "\nlisten 3\n");
+    // one dual-stack socket: IPv6 and IPv4 clients alike
+    EXPECT_EQ(ReadFile(calls), "bind :: " + std::to_string(port) + " v6only 0\nlisten 3\n");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     kill(run.pid, SIGTERM);
     EXPECT_EQ(run.Wait(20), 0);

@@ -413,13 +413,14 @@ TEST(Menu, ItemsIdsAndSeparatorsInOrder) {
                       (menu[i].text ? menu[i].text : "-"));
     const std::vector<std::string> want = {
         "0 0 Game", "1 201 New game", "1 204 Resign", "1 206 Offer draw", "1 237 Take back request", "1 -1 -",
-        "1 202 Save Game", "1 203 Load Game",
+        "1 202 Save Game", "1 203 Load Game", "1 -1 -", "1 400 Export PGN...", "1 401 Import PGN...",
         "0 0 Chessboard", "1 205 Rotate", "1 -1 -", "1 207 White Box Color", "1 208 Black Box Color", "1 -1 -",
         "1 213 White Piece Color", "1 214 Black Piece Color", "1 -1 -", "1 217 Pieces Font...",
         "1 218 Move/Clock Font...", "1 219 Text Font...", "1 -1 -", "1 209 Item background",
         "1 210 Item foreground", "1 -1 -", "1 211 White Message", "1 212 Black Message", "1 -1 -",
         "1 221 Enter Edit Mode", "1 -1 -", "1 223 Reset board", "1 224 Clear board", "1 -1 -",
-        "1 222 Exit Edit Mode",
+        "1 222 Exit Edit Mode", "1 -1 -", "1 402 Copy position (FEN)", "1 403 Paste position (FEN)",
+        "1 404 Show coordinates",
         "0 0 Blitz", "1 0 Add Seconds to opp", "2 301 10", "2 302 20", "2 303 30", "2 304 40", "2 305 50", "2 306 60",
         "0 0 Help", "1 999 About...",
     };

@@ -59,6 +59,26 @@ void PaintLastMoveMarker(const BoardGeometryResult& g) {
     PaintLine(fromLeft + g.cw / 2, fromTop + g.ch / 2, toLeft + g.cw / 2, toTop + g.ch / 2, marker);
 }
 
+// Files along the bottom edge, ranks along the left one, small and in the
+// other square colour so they read on either square.
+void PaintCoordinates(const BoardGeometryResult& g) {
+    const int s = g.cw < g.ch ? g.cw : g.ch;
+    const int height = s / 5 > 8 ? s / 5 : 8;
+    for (int i = 0; i < 8; ++i) {
+        const int fileRow = BoardView.rotated ? 7 : 0, fileCol = i;
+        const int rankRow = i, rankCol = BoardView.rotated ? 7 : 0;
+        const char file[2] = {static_cast<char>('a' + fileCol), 0};
+        const char rank[2] = {static_cast<char>('1' + rankRow), 0};
+        int left = 0, top = 0;
+        SquareCorner(g, fileRow, fileCol, &left, &top);
+        const Rgb onFile = IsLightSquare(fileRow, fileCol) ? Settings.blackBoxColor : Settings.whiteBoxColor;
+        PaintSmallText(left + 2, top + 2, left + g.cw - 2, top + g.ch - 2, file, onFile, height, TEXT_BOTTOM_RIGHT);
+        SquareCorner(g, rankRow, rankCol, &left, &top);
+        const Rgb onRank = IsLightSquare(rankRow, rankCol) ? Settings.blackBoxColor : Settings.whiteBoxColor;
+        PaintSmallText(left + 2, top + 2, left + g.cw - 2, top + g.ch - 2, rank, onRank, height, TEXT_TOP_LEFT);
+    }
+}
+
 }  // namespace
 
 BoardGeometryResult BoardGeometry(int clientWidth, int clientHeight) {
@@ -100,6 +120,7 @@ void PaintBoard() {
     PaintFrameRect(0, 0, g.W, g.H, BLACK_RGB);
     for (int col = 0; col < 8; ++col)
         for (int row = 0; row < 8; ++row) PaintSquare(g, row, col);
+    if (Settings.showCoordinates) PaintCoordinates(g);
     PaintLastMoveMarker(g);
 }
 

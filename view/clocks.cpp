@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "rules/game_state.h"
+#include "rules/pgn.h"
 
 int clockTimerId = 0;
 
@@ -86,5 +87,6 @@ void ClockTick(int timerId) {
     // The game is over before the box opens: a new game that starts while
     // the box is still up must not be ended when it closes.
     GameState.inGame = 0;
+    SetGameResult(text[0] == 'B' ? "0-1" : "1-0");
     ShowBox("Message", text);
 }

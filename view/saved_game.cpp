@@ -19,6 +19,7 @@
 #include "platform/platform.h"
 #include "rules/game_state.h"
 #include "rules/history.h"
+#include "rules/pgn.h"
 
 namespace {
 
@@ -26,39 +27,6 @@ constexpr size_t FILE_NAME_SIZE = 1000;
 
 void ShowMessage(const char* text) {
     ShowBox("Message", text);
-}
-
-// The whole file as it is to be written: header from GameState, then one
-// 30-byte row per move list row.
-std::vector<uint8_t> BuildSavedGame() {
-    const int rows = std::max(0, MoveListRowCount());
-    LoadGameHeader h;
-    std::copy(std::begin(GameState.board), std::end(GameState.board), h.board);
-    h.sideToMove = GameState.sideToMove;
-    h.saverColour = GameState.ownSide;
-    h.whiteMinutes = GameState.whiteMinutes;
-    h.blackMinutes = GameState.blackMinutes;
-    h.whiteMoveCount = GameState.whiteMoveCount;
-    h.blackMoveCount = GameState.blackMoveCount;
-    h.whiteClock = GameState.whiteClock;
-    h.blackClock = GameState.blackClock;
-    h.kingMoved = GameState.kingMoved;
-    h.rookMovedCol0 = GameState.rookMovedCol0;
-    h.rookMovedCol7 = GameState.rookMovedCol7;
-    h.incrementSeconds = GameState.incrementSeconds;
-    h.moveListBytes = static_cast<uint32_t>(MOVE_LIST_ROW_SIZE * static_cast<size_t>(rows));
-
-    std::vector<uint8_t> bytes;
-    EncodeLoadGameHeader(h, bytes);
-    bytes.resize(LOAD_GAME_SIZE + h.moveListBytes, 0);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < 3; ++c) {
-            // The first 10 bytes; a shorter text keeps its NUL from the zero fill.
-            const std::string text = MoveListCell(r, c);
-            const size_t n = std::min(text.size(), MOVE_LIST_FIELD_SIZE);
-            memcpy(bytes.data() + LOAD_GAME_SIZE + MOVE_LIST_ROW_SIZE * r + MOVE_LIST_FIELD_SIZE * c, text.data(), n);
-        }
-    return bytes;
 }
 
 bool WriteAll(int fd, const uint8_t* p, size_t n) {
@@ -71,6 +39,8 @@ bool WriteAll(int fd, const uint8_t* p, size_t n) {
     }
     return true;
 }
+
+}  // namespace
 
 // Writes beside the target and renames over it, so that a failed save leaves
 // whatever file was there as it was.
@@ -94,6 +64,8 @@ bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& byt
     if (!ok) unlink(temp.c_str());
     return ok;
 }
+
+namespace {
 
 // Reads a regular file, but never more than the largest game that could be
 // accepted plus one byte, so that an oversized file shows as such.
@@ -127,8 +99,45 @@ bool ReadSavedGameFile(const char* path, std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
+std::vector<uint8_t> EncodeSavedGame(const GameStateRecord& state, const std::vector<std::array<std::string, 3>>& rows) {
+    LoadGameHeader h;
+    std::copy(std::begin(state.board), std::end(state.board), h.board);
+    h.sideToMove = state.sideToMove;
+    h.saverColour = state.ownSide;
+    h.whiteMinutes = state.whiteMinutes;
+    h.blackMinutes = state.blackMinutes;
+    h.whiteMoveCount = state.whiteMoveCount;
+    h.blackMoveCount = state.blackMoveCount;
+    h.whiteClock = state.whiteClock;
+    h.blackClock = state.blackClock;
+    h.kingMoved = state.kingMoved;
+    h.rookMovedCol0 = state.rookMovedCol0;
+    h.rookMovedCol7 = state.rookMovedCol7;
+    h.incrementSeconds = state.incrementSeconds;
+    h.moveListBytes = static_cast<uint32_t>(MOVE_LIST_ROW_SIZE * rows.size());
+
+    std::vector<uint8_t> bytes;
+    EncodeLoadGameHeader(h, bytes);
+    bytes.resize(LOAD_GAME_SIZE + h.moveListBytes, 0);
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t c = 0; c < 3; ++c) {
+            // The first 10 bytes; a shorter text keeps its NUL from the zero fill.
+            const std::string& text = rows[r][c];
+            const size_t n = std::min(text.size(), MOVE_LIST_FIELD_SIZE);
+            memcpy(bytes.data() + LOAD_GAME_SIZE + MOVE_LIST_ROW_SIZE * r + MOVE_LIST_FIELD_SIZE * c, text.data(), n);
+        }
+    return bytes;
+}
+
+std::vector<std::array<std::string, 3>> MoveListRows() {
+    std::vector<std::array<std::string, 3>> rows(static_cast<size_t>(std::max(0, MoveListRowCount())));
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < 3; ++c) rows[r][static_cast<size_t>(c)] = MoveListCell(static_cast<int>(r), c);
+    return rows;
+}
+
 void SaveGame() {
-    const std::vector<uint8_t> bytes = BuildSavedGame();
+    const std::vector<uint8_t> bytes = EncodeSavedGame(GameState, MoveListRows());
     char path[FILE_NAME_SIZE] = {};
     if (!ChooseSaveFile(path, sizeof path)) return;
     if (!WriteFileReplacing(path, bytes)) ShowMessage("Could not save game !");
@@ -175,6 +184,7 @@ void InstallLoadedGame(const uint8_t* header, const uint8_t* block, size_t block
     GameState.enPassant = NO_SQUARE;
     for (int32_t& v : GameState.lastMove) v = 0;
     ForgetUndoPoint();
+    ForgetGameStart();
     // Both PCs take these same values, so a take-back of the first move after
     // the load comes back to them.
     SetAgreedClocks(h.whiteClock, h.blackClock);
@@ -192,11 +202,25 @@ void InstallLoadedGame(const uint8_t* header, const uint8_t* block, size_t block
     }
 }
 
-void LoadGame() {
+bool LoadRefused() {
     if (Connection.connected.load() && Connection.role != ROLE_SERVER) {
         ShowMessage("You have not the right to load a new game ; The server must do so.");
-        return;
+        return true;
     }
+    return false;
+}
+
+void InstallAndSendGame(const std::vector<uint8_t>& bytes) {
+    // The client was to move: its move may be on the way already.
+    if (Connection.connected.load() && GameState.sideToMove != GameState.ownSide) GameState.peerMoveMayCross = 1;
+    InstallLoadedGame(bytes.data(), bytes.data() + LOAD_GAME_SIZE, bytes.size() - LOAD_GAME_SIZE, false);
+    // Header and block in one call: nothing may come between them on the wire.
+    SendToPeer(bytes.data(), bytes.size());
+    RepaintMainWindow();
+}
+
+void LoadGame() {
+    if (LoadRefused()) return;
     char path[FILE_NAME_SIZE] = {};
     if (!ChooseOpenFile(path, sizeof path)) return;
 
@@ -208,11 +232,5 @@ void LoadGame() {
         ShowMessage("Could not open game !");
         return;
     }
-    const size_t blockBytes = bytes.size() - LOAD_GAME_SIZE;
-    // The client was to move: its move may be on the way already.
-    if (Connection.connected.load() && GameState.sideToMove != GameState.ownSide) GameState.peerMoveMayCross = 1;
-    InstallLoadedGame(bytes.data(), bytes.data() + LOAD_GAME_SIZE, blockBytes, false);
-    // Header and block in one call: nothing may come between them on the wire.
-    SendToPeer(bytes.data(), bytes.size());
-    RepaintMainWindow();
+    InstallAndSendGame(bytes);
 }

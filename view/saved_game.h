@@ -1,8 +1,13 @@
 // Saving and loading .chess files; the same bytes travel as the load message.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "rules/game_state.h"
 
 // No real game has a move list anywhere near this long; a larger block is refused.
 constexpr uint32_t MAX_MOVE_LIST_BYTES = 30 * 10000;
@@ -23,3 +28,13 @@ bool LoadedGameIsValid(const uint8_t* header, size_t blockBytes);
 // clock timer alone; the en passant square and the last-move marker of the
 // game before are dropped, and so is the take-back undo point.
 void InstallLoadedGame(const uint8_t* header, const uint8_t* block, size_t blockBytes, bool asClient);
+
+// The file's bytes for a state and move list rows ("#", white, black).
+std::vector<uint8_t> EncodeSavedGame(const GameStateRecord& state, const std::vector<std::array<std::string, 3>>& rows);
+std::vector<std::array<std::string, 3>> MoveListRows();
+// A client connected to a server may not load: true after the box that says so.
+bool LoadRefused();
+// What a load does with a checked file's bytes: install here, send to the peer, repaint.
+void InstallAndSendGame(const std::vector<uint8_t>& bytes);
+// Writes beside the target and renames over it; false when nothing was written.
+bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes);

@@ -43,6 +43,8 @@ struct State {
     int nextTimer = 1;
     int quitCode = -1;
     int pieceFontHeight = 48;
+    std::string clipboard;
+    std::map<int, bool> checkedItems;
 };
 
 State st;
@@ -336,6 +338,9 @@ void PaintEllipse(int l, int t, int r, int b, Rgb fill, Rgb pen) {
     st.paintOps.push_back(Ops("ellipse", {l, t, r, b, (long)fill, (long)pen}));
 }
 void PaintLine(int x1, int y1, int x2, int y2, Rgb c) { st.paintOps.push_back(Ops("line", {x1, y1, x2, y2, (long)c})); }
+void PaintSmallText(int l, int t, int r, int b, const char* text, Rgb c, int pixelHeight, int corner) {
+    st.paintOps.push_back(Ops((std::string("text ") + (text ? text : "")).c_str(), {l, t, r, b, (long)c, pixelHeight, corner}));
+}
 void PaintNow() {
     if (st.handlers.onPaint) st.handlers.onPaint();
 }
@@ -380,6 +385,16 @@ static bool NextFile(char* buffer, size_t size) {
 }
 bool ChooseSaveFile(char* buffer, size_t size) { return NextFile(buffer, size); }
 bool ChooseOpenFile(char* buffer, size_t size) { return NextFile(buffer, size); }
+bool ChoosePgnSaveFile(char* buffer, size_t size) { return NextFile(buffer, size); }
+bool ChoosePgnOpenFile(char* buffer, size_t size) { return NextFile(buffer, size); }
+void SetClipboardText(const char* text) { st.clipboard = text ? text : ""; }
+std::string ClipboardText() { return st.clipboard; }
+void FakeSetClipboard(const std::string& text) { st.clipboard = text; }
+void SetMenuItemChecked(int id, bool checked) { st.checkedItems[id] = checked; }
+bool MenuItemChecked(int id) {
+    auto it = st.checkedItems.find(id);
+    return it != st.checkedItems.end() && it->second;
+}
 void OpenHelpPage(const char* path) { st.helpPages.push_back(path); }
 
 // ------------------------------------------------------------------ resources and sound

@@ -42,6 +42,7 @@ void FakeQueueColor(bool ok, Rgb color);
 void FakeQueueFileName(bool ok, const std::string& path);
 void FakeQueueFontChoice(bool ok);
 const std::vector<std::string>& FakeOpenedHelpPages();
+void FakeSetClipboard(const std::string& text);
 
 // Runs what other threads sent or posted to the UI thread; waits up to
 // timeoutMs for the first item when none is queued. Returns the number run.

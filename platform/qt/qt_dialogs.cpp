@@ -425,6 +425,7 @@ bool ChooseColor(Rgb initial, const Rgb customColors[16], Rgb* chosen) {
 namespace {
 
 const QString chessFilter = QStringLiteral("Chess Files (*.chess)");
+const QString pgnFilter = QStringLiteral("PGN Files (*.pgn)");
 
 bool FileResult(const QString& path, char* buffer, size_t size) {
     if (path.isEmpty() || size == 0) return false;
@@ -436,21 +437,20 @@ bool FileResult(const QString& path, char* buffer, size_t size) {
     return true;
 }
 
+// The save dialog asks before it replaces a file; neither adds an extension.
+bool RunFileDialog(bool save, const QString& filter, char* buffer, size_t size) {
+    return kq::OnUi([&] {
+        kq::EnsureApp();
+        QWidget* owner = kq::ModalParent(true);
+        const QString path = save ? QFileDialog::getSaveFileName(owner, QString(), QString(), filter)
+                                  : QFileDialog::getOpenFileName(owner, QString(), QString(), filter);
+        return FileResult(path, buffer, size);
+    });
+}
+
 }  // namespace
 
-bool ChooseSaveFile(char* buffer, size_t size) {
-    return kq::OnUi([&] {
-        kq::EnsureApp();
-        // asks before replacing a file; adds no extension
-        const QString path = QFileDialog::getSaveFileName(kq::ModalParent(true), QString(), QString(), chessFilter);
-        return FileResult(path, buffer, size);
-    });
-}
-
-bool ChooseOpenFile(char* buffer, size_t size) {
-    return kq::OnUi([&] {
-        kq::EnsureApp();
-        const QString path = QFileDialog::getOpenFileName(kq::ModalParent(true), QString(), QString(), chessFilter);
-        return FileResult(path, buffer, size);
-    });
-}
+bool ChooseSaveFile(char* buffer, size_t size) { return RunFileDialog(true, chessFilter, buffer, size); }
+bool ChooseOpenFile(char* buffer, size_t size) { return RunFileDialog(false, chessFilter, buffer, size); }
+bool ChoosePgnSaveFile(char* buffer, size_t size) { return RunFileDialog(true, pgnFilter, buffer, size); }
+bool ChoosePgnOpenFile(char* buffer, size_t size) { return RunFileDialog(false, pgnFilter, buffer, size); }

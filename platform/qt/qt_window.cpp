@@ -1,5 +1,6 @@
 // The main window: menu and accelerators, the board area with its children,
 // the lists and the log, painting, the drag cursor and the letter keys.
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -29,6 +30,7 @@
 #include <array>
 #include <atomic>
 #include <cctype>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,8 @@ QFont piecesFont;
 bool piecesFontReady = false;
 
 std::array<std::atomic<bool>, 26> letterDown{};
+
+std::map<int, QPointer<QAction>> menuActions;   // by command id
 
 void HandleCommand(int id) {
     if (w.handlers.onCommand) w.handlers.onCommand(id);
@@ -329,6 +333,7 @@ void BuildMenu(QMenuBar* bar, const MenuItem* items, int count) {
             const int id = item.id;
             QAction* action = into->addAction(text);
             QObject::connect(action, &QAction::triggered, action, [id] { HandleCommand(id); });
+            menuActions[id] = action;
         }
     }
 }
@@ -681,6 +686,35 @@ void PaintLine(int x1, int y1, int x2, int y2, Rgb color) {
     painter->setPen(QPen(kq::ToQColor(color), 1));
     painter->drawLine(QPointF(x1 + 0.5, y1 + 0.5), QPointF(x2 + 0.5, y2 + 0.5));
     painter->restore();
+}
+
+void PaintSmallText(int left, int top, int right, int bottom, const char* text, Rgb color, int pixelHeight,
+                    int corner) {
+    if (!painter || right <= left || bottom <= top || pixelHeight <= 0) return;
+    painter->save();
+    QFont font = QApplication::font();
+    font.setPixelSize(pixelHeight);
+    painter->setFont(font);
+    painter->setPen(kq::ToQColor(color));
+    const int align = corner == TEXT_BOTTOM_RIGHT ? (Qt::AlignRight | Qt::AlignBottom) : (Qt::AlignLeft | Qt::AlignTop);
+    painter->drawText(QRect(left, top, right - left, bottom - top), align, kq::FromText(text));
+    painter->restore();
+}
+
+void SetMenuItemChecked(int id, bool checked) {
+    kq::OnUi([&] {
+        auto it = menuActions.find(id);
+        if (it == menuActions.end() || !it->second) return;
+        it->second->setCheckable(true);
+        it->second->setChecked(checked);
+    });
+}
+
+bool MenuItemChecked(int id) {
+    return kq::OnUi([&] {
+        auto it = menuActions.find(id);
+        return it != menuActions.end() && it->second && it->second->isChecked();
+    });
 }
 
 void PaintNow() { RepaintMainWindow(); }

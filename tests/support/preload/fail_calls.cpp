@@ -1,8 +1,9 @@
 // Preloaded into the real program by the start-up tests (LD_PRELOAD), so that
 // what only a broken system would do can be seen from outside the process:
 // KCHESS_FAIL_CALL names one call ("socket" or "listen") that then fails for
-// IPv4 TCP, and KCHESS_CALL_LOG names a file that gets one line per IPv4 bind
-// ("bind <address> <port>") and per listen ("listen <backlog>").
+// IPv4 and IPv6 TCP, and KCHESS_CALL_LOG names a file that gets one line per
+// bind ("bind <address> <port>", for IPv6 with "v6only <0|1>" after it) and
+// per listen ("listen <backlog>").
 #include <arpa/inet.h>
 #include <dlfcn.h>
 #include <netinet/in.h>
@@ -38,7 +39,7 @@ Fn Next(const char* name) {
 
 extern "C" int socket(int domain, int type, int protocol) {
     static const auto real = Next<int (*)(int, int, int)>("socket");
-    if (domain == AF_INET && Failing("socket")) {
+    if ((domain == AF_INET || domain == AF_INET6) && Failing("socket")) {
         errno = EMFILE;
         return -1;
     }
@@ -55,6 +56,17 @@ extern "C" int bind(int fd, const sockaddr* address, socklen_t length) {
         char line[64];
         snprintf(line, sizeof line, "bind %s %u", dotted, static_cast<unsigned>(ntohs(in.sin_port)));
         Log(line);
+    } else if (address && address->sa_family == AF_INET6 && length >= sizeof(sockaddr_in6)) {
+        sockaddr_in6 in6{};
+        memcpy(&in6, address, sizeof in6);
+        char text[INET6_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET6, &in6.sin6_addr, text, sizeof text);
+        int v6only = -1;
+        socklen_t size = sizeof v6only;
+        getsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &v6only, &size);
+        char line[96];
+        snprintf(line, sizeof line, "bind %s %u v6only %d", text, static_cast<unsigned>(ntohs(in6.sin6_port)), v6only);
+        Log(line);
     }
     return real(fd, address, length);
 }
@@ -63,7 +75,7 @@ extern "C" int listen(int fd, int backlog) {
     static const auto real = Next<int (*)(int, int)>("listen");
     sockaddr_storage own{};
     socklen_t length = sizeof own;
-    if (getsockname(fd, reinterpret_cast<sockaddr*>(&own), &length) != 0 || own.ss_family != AF_INET)
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&own), &length) != 0 || (own.ss_family != AF_INET && own.ss_family != AF_INET6))
         return real(fd, backlog);
     char line[32];
     snprintf(line, sizeof line, "listen %d", backlog);
