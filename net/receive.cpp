@@ -97,7 +97,10 @@ void ApplyMove(const uint8_t* msg) {
     board[from] = 0;
     if (m.promotion != 0) {
         AppendText(text, sizeof text, PromotionLetter(m.promotion));
-        board[to] = m.promotion;
+        // The mover promoted the first of its pawns on its far rank, which
+        // need not be the piece that moved: change that same square.
+        const int col = FarRankPawnColumn(mover);
+        board[col >= 0 ? CellIndex(FarRank(mover), col) : to] = m.promotion;
     }
     GameState.enPassant = Square{m.enPassantRow, m.enPassantCol};
 

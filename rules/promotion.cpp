@@ -62,12 +62,18 @@ bool PromotionDialogProc(DialogContext* dlg, int event, int id) {
 
 }  // namespace
 
-int32_t PromotePawn(uint32_t side) {
-    const int row = side == WHITE ? 7 : 0;
+int FarRankPawnColumn(uint32_t side) {
+    const int row = FarRank(side);
     const int32_t pawn = side == WHITE ? W_PAWN : B_PAWN;
-    int col = 0;
-    while (col < 8 && GameState.board[CellIndex(row, col)] != pawn) ++col;
-    if (col == 8) return 0;
+    for (int col = 0; col < 8; ++col)
+        if (GameState.board[CellIndex(row, col)] == pawn) return col;
+    return -1;
+}
+
+int32_t PromotePawn(uint32_t side) {
+    const int row = FarRank(side);
+    const int col = FarRankPawnColumn(side);
+    if (col < 0) return 0;
 
     const int result = RunDialog(promotionDialog, PromotionDialogProc, true);
     int kind = result - CHOICE_BASE;

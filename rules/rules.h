@@ -54,4 +54,10 @@ const char* PromotionLetter(int32_t code);         // "K","B","R","Q" or ""
 void WriteMoveText(char* buffer, size_t size, uint32_t number, Square from, Square to);
 
 // Promotion: 0 when nothing was promoted, else the new code on the board.
+// The pawn promoted is the first one of the side on its far rank, which
+// need not be the piece that moved; the receiver of the move looks for it
+// the same way.
 int32_t PromotePawn(uint32_t side);
+inline int FarRank(uint32_t side) { return side == WHITE ? 7 : 0; }
+// Column of the first pawn of `side` on its far rank, -1 when there is none.
+int FarRankPawnColumn(uint32_t side);

@@ -206,6 +206,79 @@ TEST_F(NetGameTest, WholeGameAsBlackEndingInOwnResignation) {
     EXPECT_EQ(GameState.inGame, 0);
 }
 
+// ------------------------------------------------------------------ both PCs apply a move alike
+
+// The mover plays a move; then the same position is set up with the roles
+// swapped and the bytes it sent are received. Both boards and both move
+// texts must be the same.
+struct MirroredMove {
+    const char* fen;
+    uint32_t mover;
+    Square from, to;
+};
+
+class MirroredMoveTest : public NetGameTest {
+protected:
+    static void SetUpPosition(const char* fen, uint32_t own, uint32_t toMove) {
+        SetBoardFromFen(fen);
+        GameState.inGame = 1;
+        GameState.ownSide = own;
+        GameState.sideToMove = toMove;
+        GameState.whiteMoveCount = GameState.blackMoveCount = 0;
+        GameState.enPassant = NO_SQUARE;
+        MoveListClear();
+    }
+
+    void ExpectBothAgree(const MirroredMove& m, const char* expectedText) {
+        SCOPED_TRACE(m.fen);
+        const int column = m.mover == WHITE ? 1 : 2;
+        SetUpPosition(m.fen, m.mover, m.mover);
+        const std::vector<uint8_t> sent = Play(m.from.row, m.from.col, m.to.row, m.to.col);
+        const std::vector<int32_t> moverBoard = CurrentBoard();
+        const std::string moverText = MoveListCell(0, column);
+        EXPECT_EQ(moverText, expectedText);
+
+        SetUpPosition(m.fen, OtherSide(m.mover), m.mover);
+        Deliver(sent);
+        EXPECT_EQ(CurrentBoard(), moverBoard) << "receiver " << BoardFenOf(CurrentBoard()) << " mover "
+                                              << BoardFenOf(moverBoard);
+        EXPECT_EQ(MoveListCell(0, column), moverText);
+        EXPECT_EQ(GameState.sideToMove, OtherSide(m.mover));
+    }
+
+    static std::string BoardFenOf(const std::vector<int32_t>& board) {
+        static const char letters[] = "?PNBRQK?pnbrqk";
+        std::string out;
+        for (int r = 7; r >= 0; --r) {
+            for (int c = 0; c < 8; ++c) {
+                const int32_t code = board[CellIndex(r, c)];
+                out += code == 0 ? '.' : (code > 0 && code < 14 ? letters[code] : '!');
+            }
+            if (r) out += '/';
+        }
+        return out;
+    }
+};
+
+// The promotion search covers the whole far rank, whichever piece moved:
+// the receiver must promote the pawn the mover promoted, not the piece on
+// the to-square.
+TEST_F(MirroredMoveTest, PromotionOfAPawnAlreadyOnTheFarRankChangesTheSameSquare) {
+    struct Case {
+        MirroredMove move;
+        const char* text;
+    } cases[] = {
+        // a pawn set up on a8; the king moves, and the new queen on a8 checks
+        {{"P6k/8/8/8/8/8/8/4K3", WHITE, Square{0, 4}, Square{1, 4}}, "Ke1-e2Q+"},
+        // the moving pawn reaches the rank where another pawn stands in a lower column
+        {{"P7/1P5k/8/8/8/8/8/4K3", WHITE, Square{6, 1}, Square{7, 1}}, "b7-b8Q"},
+        {{"4k3/8/8/8/8/8/4p3/2p4K", BLACK, Square{1, 4}, Square{0, 4}}, "e2-e1Q"},
+        // the usual promotion still lands on the to-square
+        {{"7k/1P6/8/8/8/8/8/4K3", WHITE, Square{6, 1}, Square{7, 1}}, "b7-b8Q+"},
+    };
+    for (const Case& c : cases) ExpectBothAgree(c.move, c.text);
+}
+
 // Every kind this side sends leaves through the socket whole and in order,
 // the way the peer frames it: chat, draw offer, seconds, take-back request,
 // a saved game with its move list, resignation.
