@@ -305,11 +305,11 @@ std::vector<Candidate> OwnLegalMoves() {
                     GameState.moveFrom = Square{r, c};
                     GameState.moveTo = Square{tr, tc};
                     if (!AttemptMove(true, true)) continue;
-                    int weight = 1;
-                    if (kind == 1 && (tr == 0 || tr == 7)) weight = 12;
-                    if (kind == 6 && (tc - c > 1 || c - tc > 1)) weight = 12;
-                    if (kind == 1 && tc != c && SideAt(tr, tc) == -1) weight = 12;
-                    if (SideAt(tr, tc) != -1 && weight == 1) weight = 2;
+                    int weight = kind == 1 ? 4 : 1;   // pawns forward, towards promotions
+                    if (SideAt(tr, tc) != -1) weight = 3;
+                    if (kind == 1 && (tr == 0 || tr == 7)) weight = 40;
+                    if (kind == 6 && (tc - c > 1 || c - tc > 1)) weight = 40;
+                    if (kind == 1 && tc != c && SideAt(tr, tc) == -1) weight = 40;
                     moves.push_back({Square{r, c}, Square{tr, tc}, weight});
                 }
         }
@@ -381,9 +381,9 @@ void DoEdit(Rng& rng) {
     MainWindowCommand(221);
     if (!EditMode) return;
     const int base = rng.Below(10);
-    if (base < 5) {
+    if (base < 7) {
         MainWindowCommand(224);
-    } else if (base < 8) {
+    } else if (base < 9) {
         MainWindowCommand(223);
     }
     auto place = [](char key, bool white, Square s) {
@@ -391,7 +391,7 @@ void DoEdit(Rng& rng) {
         Click(white ? MOUSE_LEFT : MOUSE_RIGHT, s);
         FakeSetKeyDown(key, false);
     };
-    if (base < 5) {
+    if (base < 7) {
         // a sparse position: kings (often at home), rooks in corners, pawns near promotion
         if (!rng.Chance(3)) place('K', true, rng.Chance(50) ? Square{0, 4} : RandomSquare(rng));
         if (!rng.Chance(3)) place('K', false, rng.Chance(50) ? Square{7, 4} : RandomSquare(rng));
@@ -470,6 +470,7 @@ void RunStep(const Command& c) {
     pc.answerIndex = 0;
     Rng rng(c.rnd);
     const bool receivingBefore = receiveThreadStarted;
+    const size_t logBefore = FakeLogLines().size();
     switch (c.kind) {
     case CMD_TAKE_IN: TakeInOne(); break;
     case CMD_MOVE: DoMove(rng); break;
@@ -498,6 +499,12 @@ void RunStep(const Command& c) {
         Note("FAILED: the receive thread did not start");
     }
     FakeClearPaintOps();
+    // the game messages of the log tell what happened to the game
+    const std::string prefix = "***<Game>*** ";
+    for (size_t i = logBefore; i < FakeLogLines().size(); ++i) {
+        const std::string& line = FakeLogLines()[i].text;
+        if (line.rfind(prefix, 0) == 0) Note("log \"" + FirstLine(line.substr(prefix.size())) + "\"");
+    }
     Reply(pc.note);
 }
 
@@ -736,18 +743,18 @@ bool Session::UserAction(int side) {
     const bool inGame = s.inGame != 0;
     const bool edit = s.editMode != 0;
     std::vector<Choice> choices = {
-        {CMD_MOVE, edit ? 0 : inGame ? 40 : 2},
-        {CMD_NEW_GAME, server ? (inGame ? 2 : 12) : 1},
-        {CMD_EDIT, inGame ? 0 : server ? 8 : 2},
-        {CMD_EXIT_EDIT, edit ? (inGame ? 40 : 6) : 0},
-        {CMD_SAVE, 2},
-        {CMD_LOAD, server ? 2 : 1},
-        {CMD_TAKE_BACK, 3},
-        {CMD_DRAW, 1},
-        {CMD_RESIGN, 1},
-        {CMD_ADD_SECONDS, 1},
-        {CMD_CHAT, 1},
-        {CMD_ROTATE, 1},
+        {CMD_MOVE, edit ? 0 : !inGame ? 20 : s.sideToMove == s.ownSide ? 600 : 60},
+        {CMD_NEW_GAME, server ? (inGame ? 12 : 120) : 3},
+        {CMD_EDIT, inGame ? 0 : server ? 80 : 20},
+        {CMD_EXIT_EDIT, edit ? (inGame ? 400 : 60) : 0},
+        {CMD_SAVE, 15},
+        {CMD_LOAD, server ? 15 : 3},
+        {CMD_TAKE_BACK, 30},
+        {CMD_DRAW, 6},
+        {CMD_RESIGN, 4},
+        {CMD_ADD_SECONDS, 8},
+        {CMD_CHAT, 8},
+        {CMD_ROTATE, 5},
     };
     if (options_.avoidGameStartCrossingMoves && !Quiet())
         for (Choice& ch : choices)
@@ -885,7 +892,7 @@ TwoPcSimResult RunTwoPcSimulation(const TwoPcSimOptions& options) {
         Session session(options, sessionSeed, &result.games);
         ++result.sessions;
         std::string report;
-        const bool listActions = options.onlySession != 0;
+        const bool listActions = options.onlySession != 0 || options.listActions;
         if (!session.Run(options.stepsPerSession, listActions, &result.steps, &result.quietChecks, &report)) {
             result.ok = false;
             std::ostringstream o;

@@ -16,6 +16,7 @@ struct TwoPcSimOptions {
     uint64_t seed = 1;
     long games = 100;        // stop once this many games were started (new games and loads)
     uint64_t onlySession = 0;   // non-zero: run just the session with this seed, and print its actions
+    bool listActions = false;   // the actions of every session go into the report
     int stepsPerSession = 160;
     std::ostream* progress = nullptr;   // a line now and then, when set
     // Kinds of event kept out of the runs until the fault they show is mended.

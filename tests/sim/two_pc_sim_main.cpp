@@ -1,6 +1,8 @@
 // The long run of the two-PC simulation:
 //   two_pc_sim [--games N] [--seed S]    random sessions until N games were played
 //   two_pc_sim --session 0xHEX           one session again, with its actions
+//   two_pc_sim --list 1 ...              every session's actions
+//   two_pc_sim --crossing 1 ...          also new games and loads that cross moves in flight
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,10 +20,15 @@ int main(int argc, char** argv) {
             options.games = strtol(argv[i + 1], nullptr, 10);
         } else if (strcmp(argv[i], "--seed") == 0) {
             options.seed = strtoull(argv[i + 1], nullptr, 0);
+        } else if (strcmp(argv[i], "--crossing") == 0) {
+            // 1: let new games and loads cross moves in flight
+            options.avoidGameStartCrossingMoves = strcmp(argv[i + 1], "0") == 0;
+        } else if (strcmp(argv[i], "--list") == 0) {
+            options.listActions = strcmp(argv[i + 1], "0") != 0;
         } else if (strcmp(argv[i], "--session") == 0) {
             options.onlySession = strtoull(argv[i + 1], nullptr, 0);
         } else {
-            fprintf(stderr, "usage: %s [--games N] [--seed S] [--session 0xHEX]\n", argv[0]);
+            fprintf(stderr, "usage: %s [--games N] [--seed S] [--session 0xHEX] [--list 0|1] [--crossing 0|1]\n", argv[0]);
             return 2;
         }
     }
