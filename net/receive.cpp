@@ -55,6 +55,37 @@ bool MoveIsValid(const MoveMessage& m) {
     return noEnPassant || OnBoard(m.enPassantRow, m.enPassantCol);
 }
 
+// The peer's move is not judged by our rules (its own may allow what ours
+// refuse, and the game must go on), but it must be a move the peer can make
+// at all: on its turn, with a piece of its own, and a promotion in its own
+// colour that finds a pawn of its own on its far rank.
+bool PeerMoveFits(const MoveMessage& m) {
+    const uint32_t peer = OtherSide(GameState.ownSide);
+    if (GameState.sideToMove != peer) return false;
+    const int32_t piece = GameState.board[CellIndex(m.fromRow, m.fromCol)];
+    if (SideOfCode(piece) != static_cast<int>(peer)) return false;
+    if (m.promotion == 0) return true;
+    if (SideOfCode(m.promotion) != static_cast<int>(peer)) return false;
+    const int32_t pawn = peer == WHITE ? W_PAWN : B_PAWN;
+    const int far = FarRank(peer);
+    if (piece == pawn && m.toRow == far) return true;
+    for (int col = 0; col < 8; ++col) {
+        const bool changed = (far == m.toRow && col == m.toCol) || (far == m.fromRow && col == m.fromCol);
+        if (!changed && GameState.board[CellIndex(far, col)] == pawn) return true;
+    }
+    return false;
+}
+
+// A castling of the peer: on its turn, with its king and that rook at home.
+bool PeerCastlingFits(bool queenSide) {
+    const uint32_t peer = OtherSide(GameState.ownSide);
+    if (GameState.sideToMove != peer) return false;
+    const int row = peer == WHITE ? 0 : 7;
+    const int32_t king = peer == WHITE ? W_KING : B_KING;
+    const int32_t rook = peer == WHITE ? W_ROOK : B_ROOK;
+    return GameState.board[CellIndex(row, 4)] == king && GameState.board[CellIndex(row, queenSide ? 0 : 7)] == rook;
+}
+
 // ------------------------------------------------------------------ handlers (UI thread)
 
 void AppendText(char* text, size_t size, const char* more) {
@@ -65,7 +96,7 @@ void AppendText(char* text, size_t size, const char* more) {
 
 void ApplyMove(const uint8_t* msg) {
     const MoveMessage m = DecodeMove(msg);
-    if (!MoveIsValid(m)) {
+    if (!MoveIsValid(m) || !PeerMoveFits(m)) {
         GameMessage("Ignored an invalid move from the peer.");
         return;
     }
@@ -123,12 +154,16 @@ void ApplyMove(const uint8_t* msg) {
 
 void ApplyCastle(const uint8_t* msg) {
     const CastleMessage m = DecodeCastle(msg);
+    const bool queenSide = m.queenSide != 0;
+    if (!PeerCastlingFits(queenSide)) {
+        GameMessage("Ignored an invalid move from the peer.");
+        return;
+    }
     const uint32_t mover = GameState.sideToMove;
     SaveUndoPoint(mover);
 
     uint32_t& count = mover == WHITE ? GameState.whiteMoveCount : GameState.blackMoveCount;
     ++count;
-    const bool queenSide = m.queenSide != 0;
     char text[MOVE_TEXT_SIZE] = {};
     snprintf(text, sizeof text, "%u.%s", count, queenSide ? "O-O-O" : "O-O");
     AddMoveToList(mover == WHITE ? MOVE_COLUMN_WHITE : MOVE_COLUMN_BLACK, text);

@@ -279,6 +279,62 @@ TEST_F(MirroredMoveTest, PromotionOfAPawnAlreadyOnTheFarRankChangesTheSameSquare
     for (const Case& c : cases) ExpectBothAgree(c.move, c.text);
 }
 
+// ------------------------------------------------------------------ a received load
+
+// The file's castling flags are the saver's, and the server plays the saver's
+// colour; the client's own flags come from where its king and rooks stand.
+TEST_F(NetGameTest, CastlingRightsAfterAReceivedLoadComeFromTheClientsOwnPieces) {
+    struct Case {
+        const char* fen;
+        uint32_t saverColour;
+        uint8_t fileFlags;   // kingMoved, rookMovedCol0, rookMovedCol7 as bits 0, 1, 2
+        uint8_t ownFlags;
+    } cases[] = {
+        // the server's king and rooks have moved, the client's stand at home
+        {"r3k2r/8/8/8/8/8/8/R5K1", WHITE, 7, 0},
+        {"1r3rk1/8/8/8/8/8/8/R3K2R", BLACK, 7, 0},
+        // the server's stand at home, the client's king has left its square
+        {"r4k1r/8/8/8/8/8/8/R3K2R", WHITE, 0, 1},
+        // one rook off its corner, the other gone
+        {"4k1r1/8/8/8/8/8/8/R3K2R", WHITE, 0, 6},
+        {"r3k3/8/8/8/8/8/8/R3K2R", WHITE, 0, 4},
+        {"r3k2r/8/8/8/8/8/8/4K1R1", BLACK, 0, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        LoadGameHeader h;
+        const std::vector<int32_t> board = BoardOf(c.fen);
+        std::copy(board.begin(), board.end(), h.board);
+        h.saverColour = c.saverColour;
+        h.sideToMove = OtherSide(c.saverColour);
+        h.kingMoved = c.fileFlags & 1;
+        h.rookMovedCol0 = (c.fileFlags >> 1) & 1;
+        h.rookMovedCol7 = (c.fileFlags >> 2) & 1;
+        std::vector<uint8_t> load;
+        EncodeLoadGameHeader(h, load);
+        Deliver(load);
+        ASSERT_EQ(GameState.ownSide, OtherSide(c.saverColour));
+        EXPECT_EQ(GameState.kingMoved, c.ownFlags & 1);
+        EXPECT_EQ(GameState.rookMovedCol0, (c.ownFlags >> 1) & 1);
+        EXPECT_EQ(GameState.rookMovedCol7, (c.ownFlags >> 2) & 1);
+    }
+
+    // and the client may castle as its pieces allow
+    Deliver([] {
+        LoadGameHeader h;
+        const std::vector<int32_t> board = BoardOf("r3k2r/8/8/8/8/8/8/R5K1");
+        std::copy(board.begin(), board.end(), h.board);
+        h.saverColour = WHITE;
+        h.sideToMove = BLACK;
+        h.kingMoved = h.rookMovedCol0 = h.rookMovedCol7 = 1;
+        std::vector<uint8_t> load;
+        EncodeLoadGameHeader(h, load);
+        return load;
+    }());
+    EXPECT_EQ(Play(7, 4, 7, 6)[0], MSG_CASTLE);
+    EXPECT_TRUE(FakeBoxes().empty());
+}
+
 // Every kind this side sends leaves through the socket whole and in order,
 // the way the peer frames it: chat, draw offer, seconds, take-back request,
 // a saved game with its move list, resignation.

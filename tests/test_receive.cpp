@@ -143,6 +143,7 @@ TEST_F(ReceiveTest, UnknownTypeEndsTheConnectionWithAMessage) {
 
 TEST_F(ReceiveTest, AMessageArrivingOneByteAtATimeIsAppliedOnceWhole) {
     const std::vector<uint8_t> move = MoveBytes(1, 4, 3, 4, 0, 2, 4);
+    GameState.ownSide = BLACK;
     GameState.sideToMove = WHITE;
     for (size_t i = 0; i < move.size(); ++i) {
         ASSERT_TRUE(PeerWrite(link.peer, {move[i]}));
@@ -169,6 +170,7 @@ TEST_F(ReceiveTest, TwoMessagesInOneWriteAreTakenApart) {
 }
 
 TEST_F(ReceiveTest, TheLengthFieldIsNotConsulted) {
+    GameState.ownSide = BLACK;
     std::vector<uint8_t> move = MoveBytes(1, 4, 3, 4, 0, 2, 4);
     PutU32(move.data(), 1, 0xFFFFFFFFu);
     std::vector<uint8_t> resign = HeaderBytes(MSG_RESIGN);
@@ -326,11 +328,69 @@ TEST_F(ReceiveTest, OrdinaryMoveIsAppliedAsSentWithItsText) {
     EXPECT_EQ(LastMoveUndo.mover, BLACK);
 }
 
-TEST_F(ReceiveTest, MoveOnTheLocalTurnIsAppliedAnywayAndTheTurnFlips) {
-    Deliver(MoveBytes(0, 6, 2, 5));
-    EXPECT_EQ(GameState.board[CellIndex(2, 5)], W_KNIGHT);
-    EXPECT_EQ(GameState.sideToMove, BLACK);
-    EXPECT_EQ(MoveRow(0), std::vector<std::string>({"1", "Ng1-f3", ""}));
+// A move the peer cannot make is ignored: on this side's turn, with a piece
+// not the peer's, a promotion of the wrong colour or without a pawn to
+// promote, a castling without the peer's king and rook at home.
+TEST_F(ReceiveTest, MoveThePeerCannotMakeIsIgnoredWithAMessage) {
+    struct Case {
+        const char* what;
+        const char* fen;
+        uint32_t toMove;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"on this side's turn", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", WHITE, MoveBytes(6, 4, 4, 4)},
+        {"this side's piece", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", BLACK, MoveBytes(0, 6, 2, 5)},
+        {"an empty square", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", BLACK, MoveBytes(4, 4, 3, 4)},
+        {"promotion in this side's colour", "4k3/8/8/8/8/8/p7/4K3", BLACK, MoveBytes(1, 0, 0, 0, W_QUEEN)},
+        {"promotion without a pawn", "4k3/p7/8/8/8/8/8/4K3", BLACK, MoveBytes(6, 0, 5, 0, B_QUEEN)},
+        {"promotion of a pawn leaving the rank", "4k3/8/8/8/8/8/8/p3K3", BLACK, MoveBytes(0, 0, 1, 0, B_QUEEN)},
+        {"castling on this side's turn", "r3k2r/8/8/8/8/8/8/R3K2R", WHITE, CastleBytes(false)},
+        {"castling without the king", "r4k1r/8/8/8/8/8/8/R3K2R", BLACK, CastleBytes(false)},
+        {"castling without the rook", "r3k1r1/8/8/8/8/8/8/R3K2R", BLACK, CastleBytes(false)},
+        {"long castling without the rook", "1r2k2r/8/8/8/8/8/8/R3K2R", BLACK, CastleBytes(true)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeReset();
+        MoveListClear();
+        SetBoardFromFen(c.fen);
+        GameState.sideToMove = c.toMove;
+        const GameStateRecord before = GameState;
+        Deliver(c.bytes);
+        EXPECT_TRUE(SameGameState(before, GameState));
+        EXPECT_EQ(MoveListRowCount(), 0);
+        EXPECT_EQ(GameMessages(), std::vector<std::string>({"Ignored an invalid move from the peer."}));
+    }
+}
+
+// Only that: the peer's rules are not ours. A castling across a square that
+// only a pawn attacks, or a piece moving against its geometry, is applied.
+TEST_F(ReceiveTest, MoveThePeerCanMakeIsAppliedWithoutOurRules) {
+    struct Case {
+        const char* fen;
+        std::vector<uint8_t> bytes;
+        const char* text;
+        const char* after;
+    } cases[] = {
+        {"r3k2r/8/8/8/8/8/6P1/R3K2R", CastleBytes(false), "O-O", "r4rk1/8/8/8/8/8/6P1/R3K2R"},
+        {"r3k2r/4P3/8/8/8/8/8/R3K2R", CastleBytes(true), "O-O-O", "2kr3r/4P3/8/8/8/8/8/R3K2R"},
+        {"4k1n1/8/8/8/8/8/8/4K3", MoveBytes(7, 6, 3, 6), "Ng8-g4", "4k3/8/8/8/6n1/8/8/4K3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        FakeReset();
+        MoveListClear();
+        SetBoardFromFen(c.fen);
+        GameState.sideToMove = BLACK;
+        GameState.blackMoveCount = 0;
+        Deliver(c.bytes);
+        EXPECT_EQ(MoveListCell(0, 2), c.text);
+        EXPECT_EQ(GameState.sideToMove, WHITE);
+        const std::vector<int32_t> now(GameState.board, GameState.board + BOARD_CELLS);
+        SetBoardFromFen(c.after);
+        EXPECT_EQ(now, std::vector<int32_t>(GameState.board, GameState.board + BOARD_CELLS));
+        EXPECT_TRUE(GameMessages().empty());
+    }
 }
 
 TEST_F(ReceiveTest, EnPassantCaptureAndStraightPawnMove) {
@@ -354,6 +414,7 @@ TEST_F(ReceiveTest, EnPassantCaptureAndStraightPawnMove) {
 // reach outside it.
 TEST_F(ReceiveTest, DiagonalPawnMoveOntoTheEdgeRowTakesNothingOutsideTheBoard) {
     SetBoardFromFen("4k3/8/8/8/8/8/3P4/4K3");
+    GameState.ownSide = BLACK;
     GameState.sideToMove = WHITE;
     const GameStateRecord before = GameState;
     Deliver(MoveBytes(1, 3, 0, 2));   // white pawn d2 "to" c1: victim row would be -1
@@ -365,6 +426,7 @@ TEST_F(ReceiveTest, DiagonalPawnMoveOntoTheEdgeRowTakesNothingOutsideTheBoard) {
     }
 
     SetBoardFromFen("4k3/4p3/8/8/8/8/8/4K3");
+    GameState.ownSide = WHITE;
     GameState.sideToMove = BLACK;
     Deliver(MoveBytes(6, 4, 7, 5));   // black pawn diagonally onto row 7: victim row would be 8
     EXPECT_EQ(GameState.board[CellIndex(7, 5)], B_PAWN);
@@ -379,6 +441,7 @@ TEST_F(ReceiveTest, PromotionWritesTheCodeSentAndItsLetter) {
     int row = 0;
     for (const Case& c : cases) {
         SetBoardFromFen("8/1P6/8/7k/8/8/8/K7");
+        GameState.ownSide = BLACK;
         GameState.sideToMove = WHITE;
         GameState.whiteMoveCount = static_cast<uint32_t>(row);
         Deliver(MoveBytes(6, 1, 7, 1, c.code));
@@ -452,6 +515,7 @@ TEST_F(ReceiveTest, CastlingBothWaysForBothColours) {
         SCOPED_TRACE(c.text);
         FakeReset();
         SetBoardFromFen(c.fen);
+        GameState.ownSide = OtherSide(c.side);
         GameState.sideToMove = c.side;
         GameState.whiteMoveCount = GameState.blackMoveCount = 0;
         GameState.enPassant = Square{5, 3};
@@ -643,6 +707,7 @@ TEST_F(ReceiveTest, MovesWithOutOfRangeValuesAreIgnoredWithAMessage) {
     }
     // the connection is still followed
     FakeReset();
+    GameState.ownSide = BLACK;
     Deliver(MoveBytes(1, 4, 3, 4, 0, 2, 4));
     EXPECT_EQ(GameState.board[CellIndex(3, 4)], W_PAWN);
 }

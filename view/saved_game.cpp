@@ -154,9 +154,20 @@ void InstallLoadedGame(const uint8_t* header, const uint8_t* block, size_t block
     GameState.blackMoveCount = h.blackMoveCount;
     GameState.whiteClock = h.whiteClock;
     GameState.blackClock = h.blackClock;
-    GameState.kingMoved = h.kingMoved;
-    GameState.rookMovedCol0 = h.rookMovedCol0;
-    GameState.rookMovedCol7 = h.rookMovedCol7;
+    if (asClient) {
+        // The file's flags are the saver's, and the server plays the saver's
+        // colour: the client reads its own from where its pieces stand.
+        const int home = GameState.ownSide == WHITE ? 0 : 7;
+        const int32_t king = GameState.ownSide == WHITE ? W_KING : B_KING;
+        const int32_t rook = GameState.ownSide == WHITE ? W_ROOK : B_ROOK;
+        GameState.kingMoved = GameState.board[CellIndex(home, 4)] != king;
+        GameState.rookMovedCol0 = GameState.board[CellIndex(home, 0)] != rook;
+        GameState.rookMovedCol7 = GameState.board[CellIndex(home, 7)] != rook;
+    } else {
+        GameState.kingMoved = h.kingMoved;
+        GameState.rookMovedCol0 = h.rookMovedCol0;
+        GameState.rookMovedCol7 = h.rookMovedCol7;
+    }
     GameState.incrementSeconds = h.incrementSeconds;
     // The file does not say which pawn may be taken en passant; the old
     // game's square means nothing in this position.
