@@ -51,6 +51,7 @@ enum CommandKind : int32_t {
     CMD_ADD_SECONDS,
     CMD_CHAT,
     CMD_ROTATE,
+    CMD_CLOCK,   // seconds pass on the clock timer
 };
 
 struct Command {
@@ -491,6 +492,10 @@ void RunStep(const Command& c) {
     case CMD_ADD_SECONDS: MainWindowCommand(301 + c.a[0] % 6); break;
     case CMD_CHAT: DoChat(rng); break;
     case CMD_ROTATE: MainWindowCommand(205); break;
+    case CMD_CLOCK:
+        Note(std::to_string(c.a[0]) + " s");
+        for (int i = 0; i < c.a[0] && clockTimerId != 0; ++i) FakeFireTimer(clockTimerId);
+        break;
     default: break;
     }
     // The server's receive thread starts with its first game and first sets the title.
@@ -753,8 +758,9 @@ bool Session::UserAction(int side) {
         {CMD_DRAW, 6},
         {CMD_RESIGN, 4},
         {CMD_ADD_SECONDS, 8},
-        {CMD_CHAT, 8},
+        {CMD_CHAT, edit ? 0 : 8},
         {CMD_ROTATE, 5},
+        {CMD_CLOCK, 10},
     };
     if (options_.avoidGameStartCrossingMoves && !Quiet())
         for (Choice& ch : choices)
@@ -784,8 +790,8 @@ bool Session::UserAction(int side) {
         c.a[0] = rng_.Below(2);
         c.a[1] = rng_.Chance(12) ? 2 : rng_.Chance(45) ? 1 : 0;
         c.a[2] = rng_.Below(3);
-        c.a[3] = rng_.Below(30);
-        c.a[4] = rng_.Below(30);
+        c.a[3] = rng_.Below(rng_.Chance(30) ? 3 : 30);
+        c.a[4] = rng_.Below(rng_.Chance(30) ? 3 : 30);
         c.a[5] = rng_.Below(10);
         c.a[6] = rng_.Chance(20) ? 1 : 0;
         what = "New game";
@@ -809,6 +815,10 @@ bool Session::UserAction(int side) {
         break;
     case CMD_CHAT: what = "chat"; break;
     case CMD_ROTATE: what = "Rotate"; break;
+    case CMD_CLOCK:
+        c.a[0] = 1 + rng_.Below(rng_.Chance(20) ? 200 : 20);
+        what = "clock";
+        break;
     default: break;
     }
     if (c.kind == CMD_EDIT) pcs_[side].edited = true;
