@@ -7,16 +7,30 @@
 
 namespace {
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool underThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool underThreadSanitizer = true;
+#else
+constexpr bool underThreadSanitizer = false;
+#endif
+#else
+constexpr bool underThreadSanitizer = false;
+#endif
+
 TEST(TwoPcSimulation, BothPcsShowTheSameGameAtEveryQuietPoint) {
+    // Forking a sanitized process is slow: fewer games there.
+    const long games = underThreadSanitizer ? 15 : 60;
     for (uint64_t seed : {1u, 2u, 3u}) {
         TwoPcSimOptions options;
         options.seed = seed;
-        options.games = 60;
+        options.games = games;
         const TwoPcSimResult r = RunTwoPcSimulation(options);
-        EXPECT_TRUE(r.ok) << r.report;
-        if (!r.ok) break;
-        EXPECT_GE(r.games, 60);
+        ASSERT_TRUE(r.ok) << r.report;
+        EXPECT_GE(r.games, games);
         EXPECT_GT(r.quietChecks, r.sessions);
+        if (underThreadSanitizer) break;
     }
 }
 
