@@ -148,8 +148,9 @@ void ApplyMove(const uint8_t* msg) {
     GameState.moveFrom = NO_SQUARE;
     GameState.moveTo = NO_SQUARE;
 
-    AnnounceGiveawayEnd();
+    // The move is painted before the box opens over it.
     RepaintMainWindow();
+    AnnounceGiveawayEnd();
 }
 
 void ApplyCastle(const uint8_t* msg) {
@@ -225,13 +226,14 @@ void ApplyNewGame(const uint8_t* msg) {
     GameMessage(text);
     if (GameState.giveaway) GameMessage("This is a Give-Away game!");
 
-    // The board first, so that the repaint of the rotation shows it.
+    // The board and the fresh game first, so that the repaint of the
+    // rotation shows them, without the old game's last-move marker.
     for (int i = 0; i < BOARD_CELLS; ++i) GameState.board[i] = m.board[i];
+    BeginGameState();
     // ToggleRotation flips it: the own colour ends at the bottom.
     BoardView.rotated = GameState.ownSide == WHITE;
     ToggleRotation();
 
-    BeginGameState();
     ForgetUndoPoint();
     SetAgreedClocks(0, 0);
 

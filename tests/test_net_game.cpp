@@ -5,11 +5,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/connection.h"
+#include "app/main_window.h"
 #include "net/chat.h"
+#include "net/new_game.h"
 #include "net/requests.h"
 #include "net/wire.h"
 #include "platform/fake/fake_platform.h"
@@ -333,6 +336,117 @@ TEST_F(NetGameTest, CastlingRightsAfterAReceivedLoadComeFromTheClientsOwnPieces)
     }());
     EXPECT_EQ(Play(7, 4, 7, 6)[0], MSG_CASTLE);
     EXPECT_TRUE(FakeBoxes().empty());
+}
+
+// ------------------------------------------------------------------ what the window shows
+
+// The board as the last paint drew it: the operations after its frame.
+std::vector<std::string> LastPaint() {
+    const std::vector<std::string>& ops = FakePaintOps();
+    size_t start = ops.size();
+    for (size_t i = 0; i < ops.size(); ++i)
+        if (ops[i].rfind("frame", 0) == 0) start = i;
+    return std::vector<std::string>(ops.begin() + static_cast<long>(std::min(start, ops.size())), ops.end());
+}
+
+bool DrawsMarker(const std::vector<std::string>& paint) {
+    for (const std::string& op : paint)
+        if (op.rfind("ellipse", 0) == 0 || op.rfind("line", 0) == 0) return true;
+    return false;
+}
+
+// A new game, a load and entering edit mode start from a position no move
+// led to: the board is painted at once, without the old game's marker.
+TEST_F(NetGameTest, NoLastMoveMarkerAfterANewGameALoadOrEditMode) {
+    ASSERT_TRUE(OpenMainWindow());
+    const std::string path = "marker.chess";
+    auto loadBytes = [] {
+        LoadGameHeader h;
+        const std::vector<int32_t> start = StartBoard();
+        std::copy(start.begin(), start.end(), h.board);
+        std::vector<uint8_t> load;
+        EncodeLoadGameHeader(h, load);
+        return load;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+        {"client: new game", [this] { Deliver(NewGameBytes(MSG_NEW_GAME_NO_TIME, 0)); }},
+        {"client: loaded game", [&] { Deliver(loadBytes()); }},
+        {"server: new game",
+         [this] {
+             Connection.role = ROLE_SERVER;
+             receiveThreadStarted = true;
+             SetDialogHook([](const DialogTemplate&, DialogContext* dlg) { DialogSend(dlg, DLG_COMMAND, 1); });
+             StartNewGame();
+             SetDialogHook({});
+             NextSent();
+         }},
+        {"server: loaded game",
+         [&] {
+             FakeQueueFileName(true, path);
+             SaveGame();
+             FakeQueueFileName(true, path);
+             LoadGame();
+             NextSent();
+         }},
+        {"edit mode",
+         [] {
+             GameState.inGame = 0;
+             MainWindowCommand(221);
+         }},
+    };
+    for (const auto& [what, act] : cases) {
+        SCOPED_TRACE(what);
+        SetLastMove(1, 4, 3, 4);
+        GameState.sideToMove = BLACK;
+        RepaintMainWindow();
+        ASSERT_TRUE(DrawsMarker(LastPaint()));
+        FakeClearPaintOps();
+        act();
+        const std::vector<std::string> paint = LastPaint();
+        EXPECT_FALSE(paint.empty()) << "not painted at once";
+        EXPECT_FALSE(DrawsMarker(paint));
+    }
+    EditMode = false;
+    std::remove(path.c_str());
+}
+
+// The capture that leaves a side without pieces in Giveaway: the box opens
+// over the final position, on the mover's PC and on the receiver's.
+TEST_F(NetGameTest, GiveawayEndBoxOpensOverTheFinalPosition) {
+    ASSERT_TRUE(OpenMainWindow());
+    std::vector<std::string> paintUnderBox;
+    SetMessageBoxHook([&paintUnderBox](const MessageBoxCall& call) {
+        if (call.text == "Mate !") paintUnderBox = LastPaint();
+        return ANSWER_OK;
+    });
+    struct Case {
+        const char* what;
+        const char* fen;
+        uint32_t toMove;
+        std::function<void()> move;
+        const char* glyph;   // the one piece left on the board
+    } cases[] = {
+        {"mover", "8/8/8/8/8/8/1p6/1R6", WHITE, [this] { Play(0, 1, 1, 1); }, "glyph d"},   // Rb1:b2
+        {"receiver", "8/8/8/8/8/8/p7/1R6", BLACK, [this] { Deliver(MoveBytes(1, 0, 0, 1, B_QUEEN)); }, "glyph e"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetBoardFromFen(c.fen);
+        GameState.inGame = 1;
+        GameState.giveaway = 1;
+        GameState.ownSide = WHITE;
+        GameState.sideToMove = c.toMove;
+        paintUnderBox.clear();
+        FakeClearPaintOps();
+        const size_t boxes = FakeBoxes().size();
+        c.move();
+        ASSERT_EQ(FakeBoxes().size(), boxes + 1);
+        std::vector<std::string> glyphs;
+        for (const std::string& op : paintUnderBox)
+            if (op.rfind("glyph", 0) == 0) glyphs.push_back(op.substr(0, 7));
+        EXPECT_EQ(glyphs, std::vector<std::string>({c.glyph})) << "the board under the box is not the final one";
+    }
+    SetMessageBoxHook({});
 }
 
 // Every kind this side sends leaves through the socket whole and in order,

@@ -203,8 +203,8 @@ TEST_F(SavedGameTest, SaveAndLoadRoundTripByteForByte) {
     expected.inGame = 1;
     expected.blitz = 1;
     expected.giveaway = 1;
-    expected.lastMove[0] = 1;
-    expected.lastMove[2] = 3;
+    // no move led to the loaded position: the old marker goes
+    for (int32_t& v : expected.lastMove) v = 0;
     expected.enPassant = NO_SQUARE;
     EXPECT_EQ(Describe(GameState), Describe(expected));
     EXPECT_TRUE(BoardView.rotated);

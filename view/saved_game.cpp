@@ -169,9 +169,10 @@ void InstallLoadedGame(const uint8_t* header, const uint8_t* block, size_t block
         GameState.rookMovedCol7 = h.rookMovedCol7;
     }
     GameState.incrementSeconds = h.incrementSeconds;
-    // The file does not say which pawn may be taken en passant; the old
-    // game's square means nothing in this position.
+    // The file does not say which pawn may be taken en passant, nor which
+    // move led here; the old game's square and marker mean nothing now.
     GameState.enPassant = NO_SQUARE;
+    for (int32_t& v : GameState.lastMove) v = 0;
     ForgetUndoPoint();
     // Both PCs take these same values, so a take-back of the first move after
     // the load comes back to them.

@@ -19,7 +19,7 @@ bool LoadedGameIsValid(const uint8_t* header, size_t blockBytes);
 // Installs the header's fields and the block's rows into GameState and the
 // move list. asClient: this PC plays the colour opposite to saverColour, and
 // its castling flags come from its own king and rooks, not from the file.
-// Leaves inGame, the time control, giveaway, lastMove, the board's rotation
-// and the clock timer alone; the en passant square of the game before is
-// dropped, and so is the take-back undo point.
+// Leaves inGame, the time control, giveaway, the board's rotation and the
+// clock timer alone; the en passant square and the last-move marker of the
+// game before are dropped, and so is the take-back undo point.
 void InstallLoadedGame(const uint8_t* header, const uint8_t* block, size_t blockBytes, bool asClient);
