@@ -63,7 +63,8 @@ struct Command {
     uint8_t takeIn[8] = {};   // the types of the messages this step takes in, in order
 };
 
-// Move command: a[0] mode, a[1] path, a[2] promotion choice (-1 closes the dialog).
+// Move command: a[0] mode, a[1] path, a[2] promotion choice (-1 closes the
+// dialog), a[3] the messages of `nested` arrive during the drag, not in a box.
 enum MoveMode { MOVE_LEGAL, MOVE_ANY_SQUARES, MOVE_OWN_PIECE_ANYWHERE, MOVE_CASTLING };
 
 struct Status {
@@ -277,11 +278,13 @@ void Click(int button, Square s) {
     if (button == MOUSE_LEFT) FakeMouse(button, false, x, y);
 }
 
-void Drag(Square from, Square to) {
+// takeInMeanwhile: messages from the peer are taken in while the piece is in the air.
+void Drag(Square from, Square to, bool takeInMeanwhile = false) {
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     SquareCentre(from, &x1, &y1);
     SquareCentre(to, &x2, &y2);
     FakeMouse(MOUSE_LEFT, true, x1, y1);
+    if (takeInMeanwhile) TakeInWhileModal();
     FakeMouse(MOUSE_LEFT, false, x2, y2);
 }
 
@@ -373,7 +376,7 @@ void DoMove(Rng& rng) {
         SetChatLineText(line.c_str());
         MainWindowCommand(1);
     } else {
-        Drag(from, to);
+        Drag(from, to, a[3] != 0);
     }
 }
 
@@ -441,6 +444,8 @@ std::string Dump() {
     const Square enPassant = GameState.sideToMove == GameState.ownSide ? GameState.enPassant : pc.ownPassedOver;
     o << "to move " << (GameState.sideToMove == WHITE ? "white" : "black") << ", en passant " << SquareText(enPassant) << ", moves " << GameState.whiteMoveCount << "/" << GameState.blackMoveCount
       << (GameState.giveaway ? ", giveaway" : "") << "\n";
+    const int32_t* m = GameState.lastMove;
+    o << "last-move marker " << m[0] << "," << m[1] << " to " << m[2] << "," << m[3] << "\n";
     for (int r = 0; r < MoveListRowCount(); ++r)
         o << MoveListCell(r, 0) << ". " << MoveListCell(r, 1) << " " << MoveListCell(r, 2) << "\n";
     return o.str();
@@ -783,6 +788,7 @@ bool Session::UserAction(int side) {
         c.a[0] = mode < 80 ? MOVE_LEGAL : mode < 88 ? MOVE_OWN_PIECE_ANYWHERE : mode < 94 ? MOVE_CASTLING : MOVE_ANY_SQUARES;
         c.a[1] = rng_.Below(2);
         c.a[2] = rng_.Below(12) - 1;   // -1 closes the promotion dialog; the rest pick an entry
+        c.a[3] = rng_.Chance(40) ? 1 : 0;   // with the mouse: messages arrive during the drag
         what = "move";
         break;
     }
