@@ -75,10 +75,11 @@ struct Status {
     uint32_t textLength = 0;   // what the user saw and did, or the dump
 };
 
+// The side channel is a socket: a PC that died must not take the controller with it.
 bool WriteAllBytes(int fd, const void* data, size_t n) {
     const char* p = static_cast<const char*>(data);
     while (n > 0) {
-        const ssize_t w = write(fd, p, n);
+        const ssize_t w = send(fd, p, n, MSG_NOSIGNAL);
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) return false;
         p += w;
@@ -618,6 +619,7 @@ private:
     bool UserAction(int side);
     bool CheckQuiet();
     bool Fail(const std::string& why);
+    bool Lost(int side);   // the PC crashed or hangs
     bool GameStartInFlight() const;
     bool Quiet() const { return pcs_[SERVER].inbox.empty() && pcs_[CLIENT].inbox.empty(); }
 
@@ -659,10 +661,15 @@ bool Session::Start() {
 
 void Session::Stop() {
     for (PcHandle& p : pcs_) {
-        if (p.pid <= 0) continue;
+        if (p.pid <= 0) {
+            if (p.control >= 0) close(p.control);
+            p.control = -1;
+            continue;
+        }
         Command quit;
         WriteAllBytes(p.control, &quit, sizeof quit);
         close(p.control);
+        p.control = -1;
         int status = 0;
         // a PC that hangs is ended; it cannot be trusted to quit
         for (int i = 0; i < 200 && waitpid(p.pid, &status, WNOHANG) == 0; ++i) usleep(1000);
@@ -684,16 +691,31 @@ bool Session::Fail(const std::string& why) {
 
 const char* SideName(int side) { return side == SERVER ? "server" : "client"; }
 
+bool Session::Lost(int side) {
+    PcHandle& p = pcs_[side];
+    std::string how = "hung";
+    int status = 0;
+    for (int i = 0; i < 100; ++i) {
+        if (waitpid(p.pid, &status, WNOHANG) == p.pid) {
+            how = WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                                      : "ended with code " + std::to_string(WEXITSTATUS(status));
+            p.pid = -1;
+            break;
+        }
+        usleep(1000);
+    }
+    return Fail(std::string("the ") + SideName(side) + " PC stopped answering: " + how);
+}
+
 bool Session::Send(int side, const Command& c, std::string* text) {
     PcHandle& p = pcs_[side];
     Status s;
-    if (!WriteAllBytes(p.control, &c, sizeof c) || !ReadAllBytes(p.control, &s, sizeof s, 30000))
-        return Fail(std::string("the ") + SideName(side) + " PC stopped answering (crashed or hung)");
+    if (!WriteAllBytes(p.control, &c, sizeof c) || !ReadAllBytes(p.control, &s, sizeof s, 30000)) return Lost(side);
     std::string sent(s.sentLength, '\0');
     text->assign(s.textLength, '\0');
     if (!ReadAllBytes(p.control, sent.data(), sent.size(), 30000) ||
         !ReadAllBytes(p.control, text->data(), text->size(), 30000))
-        return Fail(std::string("the ") + SideName(side) + " PC stopped answering (crashed or hung)");
+        return Lost(side);
     p.status = s;
     for (int i = 0; i < s.applied; ++i) {
         if (p.inbox.empty()) return Fail("more messages taken in than were sent");
