@@ -27,7 +27,9 @@
 #include "rules/game_state.h"
 #include "rules/history.h"
 #include "rules/rules.h"
+#include "support/fresh_program.h"
 #include "support/loopback_peer.h"
+#include "support/test_support.h"
 #include "view/board_view.h"
 #include "view/clocks.h"
 
@@ -130,23 +132,7 @@ std::string SquareText(Square s) {
 }
 
 std::string BoardText() {
-    static const char letters[] = ".PNBRQK?pnbrqk";
-    std::string out;
-    for (int row = 7; row >= 0; --row) {
-        int empty = 0;
-        for (int col = 0; col < 8; ++col) {
-            const int32_t code = GameState.board[CellIndex(row, col)];
-            if (code == EMPTY) {
-                ++empty;
-                continue;
-            }
-            if (empty) out += static_cast<char>('0' + empty);
-            empty = 0;
-            out += code >= 0 && code <= 13 ? letters[code] : '!';
-        }
-        if (empty) out += static_cast<char>('0' + empty);
-        if (row) out += '/';
-    }
+    std::string out = BoardFen();
     // the spare row and column travel with the board too
     for (int i = 0; i < BOARD_CELLS; ++i)
         if ((i % 9 == 8 || i / 9 == 8) && GameState.board[i] != 0)
@@ -522,7 +508,7 @@ void RunStep(const Command& c) {
 [[noreturn]] void RunPc(bool server, int gameSocket, uint16_t peerPort, int control, const std::string& filePrefix) {
     pc.control = control;
     pc.filePrefix = filePrefix;
-    FakeReset();
+    FreshProgramRecords();
     SetPeerSink([](const uint8_t* bytes, size_t size) {
         if (size == 0) return;
         pc.sent.push_back(static_cast<char>(bytes[0]));
@@ -534,12 +520,6 @@ void RunStep(const Command& c) {
         }
         SendAll(Connection.peerSocket, bytes, size, 0);
     });
-    ClearGameState();
-    ForgetUndoPoint();
-    BoardView = BoardViewRecord();
-    EditMode = false;
-    clockTimerId = 0;
-    receiveThreadStarted = false;
     Connection.role = server ? ROLE_SERVER : ROLE_CLIENT;
     Connection.connected = 1;
     Connection.peerSocket = gameSocket;
