@@ -561,6 +561,14 @@ struct PcHandle {
     bool edited = false;         // its board was edited since it last began a game
 };
 
+// The files a session saves: "<prefix><index>.chess", the prefix naming the session.
+std::string FilePrefix(uint64_t seed) {
+    char prefix[64];
+    snprintf(prefix, sizeof prefix, "sim-%016llx-", static_cast<unsigned long long>(seed));
+    return prefix;
+}
+std::string FileName(uint64_t seed, int index) { return FilePrefix(seed) + std::to_string(index) + ".chess"; }
+
 const char* MessageName(uint8_t type) {
     switch (type) {
     case MSG_CHAT: return "chat";
@@ -600,6 +608,7 @@ private:
     bool CheckQuiet();
     bool Fail(const std::string& why);
     bool Lost(int side);   // the PC crashed or hangs
+    std::string DoctorFile(int index);
     bool GameStartInFlight() const;
     bool Quiet() const { return pcs_[SERVER].inbox.empty() && pcs_[CLIENT].inbox.empty(); }
 
@@ -627,9 +636,7 @@ bool Session::Start() {
             for (int other = 0; other < side; ++other) close(pcs_[other].control);
             const int mine = side == SERVER ? link.peer : link.local;
             close(side == SERVER ? link.local : link.peer);
-            char prefix[64];
-            snprintf(prefix, sizeof prefix, "sim-%016llx-", static_cast<unsigned long long>(seed_));
-            RunPc(side == SERVER, mine, side == SERVER ? link.localPort : link.peerPort, pair[1], prefix);
+            RunPc(side == SERVER, mine, side == SERVER ? link.localPort : link.peerPort, pair[1], FilePrefix(seed_));
         }
         close(pair[1]);
         pcs_[side].pid = pid;
@@ -659,9 +666,7 @@ void Session::Stop() {
         }
         p.pid = -1;
     }
-    char prefix[64];
-    snprintf(prefix, sizeof prefix, "sim-%016llx-", static_cast<unsigned long long>(seed_));
-    for (int i = 0; i < savedFiles_; ++i) unlink((prefix + std::to_string(i) + ".chess").c_str());
+    for (int i = 0; i < savedFiles_; ++i) unlink(FileName(seed_, i).c_str());
 }
 
 bool Session::Fail(const std::string& why) {
@@ -715,6 +720,44 @@ bool Session::Send(int side, const Command& c, std::string* text) {
     if (!sentNames.empty()) *text += " => sends " + sentNames;
     if (!s.ok) return Fail(std::string("the ") + SideName(side) + " PC failed: " + *text);
     return true;
+}
+
+// A saved game changed by hand, within what a load accepts: pieces anywhere
+// (also pawns on the end ranks), the other side to move, any castling flags
+// and move counts.
+std::string Session::DoctorFile(int index) {
+    const std::string name = FileName(seed_, index);
+    FILE* f = fopen(name.c_str(), "r+b");
+    if (!f) return "no such file";
+    std::vector<uint8_t> header(LOAD_GAME_SIZE);
+    const bool read = fread(header.data(), 1, header.size(), f) == header.size();
+    std::string what;
+    if (read) {
+        const int cells = 1 + rng_.Below(6);
+        for (int i = 0; i < cells; ++i) {
+            const int row = rng_.Below(8), col = rng_.Below(8);
+            const int32_t code = rng_.Chance(40) ? (rng_.Chance(50) ? W_PAWN : B_PAWN) : rng_.Below(14);
+            PutI32(header.data(), 5 + 4 * static_cast<size_t>(CellIndex(row, col)), code);
+        }
+        what = std::to_string(cells) + " cells";
+        if (rng_.Chance(30)) {
+            PutU32(header.data(), 329, 1 - GetU32(header.data(), 329));
+            what += ", side to move";
+        }
+        if (rng_.Chance(40)) {
+            for (size_t offset : {361u, 362u, 363u}) PutU8(header.data(), offset, rng_.Chance(50) ? 1 : 0);
+            what += ", castling flags";
+        }
+        if (rng_.Chance(15)) {
+            PutU32(header.data(), 345, rng_.Next() % 200);
+            PutU32(header.data(), 349, rng_.Next() % 200);
+            what += ", move counts";
+        }
+        fseek(f, 0, SEEK_SET);
+        fwrite(header.data(), 1, header.size(), f);
+    }
+    fclose(f);
+    return what;
 }
 
 bool Session::GameStartInFlight() const {
@@ -813,6 +856,7 @@ bool Session::UserAction(int side) {
     case CMD_LOAD:
         c.a[0] = savedFiles_ == 0 || rng_.Chance(10) ? -1 : rng_.Below(savedFiles_);
         what = "Load Game";
+        if (c.a[0] >= 0 && server && rng_.Chance(30)) what += " of a doctored file (" + DoctorFile(c.a[0]) + ")";
         break;
     case CMD_TAKE_BACK: what = "Take back request"; break;
     case CMD_DRAW: what = "Offer draw"; break;
