@@ -12,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/connection.h"
@@ -35,6 +36,11 @@ std::condition_variable threadsCv;
 int threadsRunning = 0;
 
 void GameMessage(const char* text) { AppendLog(text, GameState.ownSide, true); }
+
+// A move made before the other PC replaced the game can cross that change on
+// the wire. Where it may still be taken into the new game, both PCs say so.
+const char* const CROSSED_BY_PEER = "A move of the peer may have crossed the new game or load; the boards may differ.";
+const char* const CROSSED_BY_OWN = "Your last move may have crossed the new game or load; the boards may differ.";
 
 // ------------------------------------------------------------------ checks of untrusted values
 
@@ -76,14 +82,50 @@ bool PeerMoveFits(const MoveMessage& m) {
     return false;
 }
 
+bool CastlingPiecesAtHome(uint32_t side, bool queenSide) {
+    const int row = side == WHITE ? 0 : 7;
+    const int32_t king = side == WHITE ? W_KING : B_KING;
+    const int32_t rook = side == WHITE ? W_ROOK : B_ROOK;
+    return GameState.board[CellIndex(row, 4)] == king && GameState.board[CellIndex(row, queenSide ? 0 : 7)] == rook;
+}
+
 // A castling of the peer: on its turn, with its king and that rook at home.
 bool PeerCastlingFits(bool queenSide) {
     const uint32_t peer = OtherSide(GameState.ownSide);
-    if (GameState.sideToMove != peer) return false;
-    const int row = peer == WHITE ? 0 : 7;
-    const int32_t king = peer == WHITE ? W_KING : B_KING;
-    const int32_t rook = peer == WHITE ? W_ROOK : B_ROOK;
-    return GameState.board[CellIndex(row, 4)] == king && GameState.board[CellIndex(row, queenSide ? 0 : 7)] == rook;
+    return GameState.sideToMove == peer && CastlingPiecesAtHome(peer, queenSide);
+}
+
+// Our own last move while no answer of the peer's has come after it.
+struct OwnMoveOut {
+    bool out = false;
+    bool castle = false;
+    bool queenSide = false;
+    Square from;
+};
+
+OwnMoveOut UnansweredOwnMove() {
+    OwnMoveOut o;
+    const uint32_t own = GameState.ownSide;
+    const int32_t* last = GameState.lastMove;
+    if (!LastMoveUndo.valid || LastMoveUndo.mover != own || GameState.sideToMove == own) return o;
+    if (!OnBoard(last[0], last[1]) || !OnBoard(last[2], last[3])) return o;
+    o.out = true;
+    o.from = Square{last[0], last[1]};
+    const int32_t piece = LastMoveUndo.state.board[CellIndex(last[0], last[1])];
+    o.castle = KindOfCode(piece) == 6 && (last[3] - last[1] == 2 || last[1] - last[3] == 2);
+    o.queenSide = last[3] < last[1];
+    return o;
+}
+
+// Whether the server, taking that move after its new game or load, would
+// find it fitting the position now on the board (the same test it puts to
+// any move of ours). Its own moves meanwhile cannot make a move fit that
+// does not fit here.
+bool ServerMayTakeIn(const OwnMoveOut& o) {
+    if (!o.out) return false;
+    const uint32_t own = GameState.ownSide;
+    if (o.castle) return CastlingPiecesAtHome(own, o.queenSide);
+    return SideAt(o.from.row, o.from.col) == static_cast<int>(own);
 }
 
 // ------------------------------------------------------------------ handlers (UI thread)
@@ -96,6 +138,7 @@ void AppendText(char* text, size_t size, const char* more) {
 
 void ApplyMove(const uint8_t* msg) {
     const MoveMessage m = DecodeMove(msg);
+    const bool mayHaveCrossed = std::exchange(GameState.peerMoveMayCross, uint8_t{0}) != 0;
     if (!MoveIsValid(m) || !PeerMoveFits(m)) {
         GameMessage("Ignored an invalid move from the peer.");
         return;
@@ -139,6 +182,7 @@ void ApplyMove(const uint8_t* msg) {
     AppendText(text, sizeof text, CheckMark(check));
     if (check == CHECK_MATE) GameMessage("Mate!");
     AddMoveToList(mover == WHITE ? MOVE_COLUMN_WHITE : MOVE_COLUMN_BLACK, text);
+    if (mayHaveCrossed) GameMessage(CROSSED_BY_PEER);
 
     GameState.whiteClock = m.whiteClock;
     GameState.blackClock = m.blackClock;
@@ -156,6 +200,7 @@ void ApplyMove(const uint8_t* msg) {
 void ApplyCastle(const uint8_t* msg) {
     const CastleMessage m = DecodeCastle(msg);
     const bool queenSide = m.queenSide != 0;
+    const bool mayHaveCrossed = std::exchange(GameState.peerMoveMayCross, uint8_t{0}) != 0;
     if (!PeerCastlingFits(queenSide)) {
         GameMessage("Ignored an invalid move from the peer.");
         return;
@@ -168,6 +213,7 @@ void ApplyCastle(const uint8_t* msg) {
     char text[MOVE_TEXT_SIZE] = {};
     snprintf(text, sizeof text, "%u.%s", count, queenSide ? "O-O-O" : "O-O");
     AddMoveToList(mover == WHITE ? MOVE_COLUMN_WHITE : MOVE_COLUMN_BLACK, text);
+    if (mayHaveCrossed) GameMessage(CROSSED_BY_PEER);
 
     const int row = mover == WHITE ? 0 : 7;
     const int kingTo = queenSide ? 2 : 6;
@@ -195,6 +241,7 @@ void ApplyNewGame(const uint8_t* msg) {
         GameMessage("Ignored an invalid new game from the peer.");
         return;
     }
+    const OwnMoveOut out = UnansweredOwnMove();
     GameState.whiteMinutes = m.whiteMinutes;
     GameState.blackMinutes = m.blackMinutes;
     GameState.incrementSeconds = m.incrementSeconds;
@@ -233,6 +280,7 @@ void ApplyNewGame(const uint8_t* msg) {
     // ToggleRotation flips it: the own colour ends at the bottom.
     BoardView.rotated = GameState.ownSide == WHITE;
     ToggleRotation();
+    if (ServerMayTakeIn(out)) GameMessage(CROSSED_BY_OWN);
 
     ForgetUndoPoint();
     SetAgreedClocks(0, 0);
@@ -247,8 +295,10 @@ void ApplyLoadGame(const uint8_t* header, const uint8_t* block, size_t blockByte
         GameMessage("Ignored an invalid game from the peer.");
         return;
     }
+    const OwnMoveOut out = UnansweredOwnMove();
     InstallLoadedGame(header, block, blockBytes, true);
     GameMessage("Your server has loaded an existing game.");
+    if (ServerMayTakeIn(out)) GameMessage(CROSSED_BY_OWN);
     ForgetUndoPoint();
     RepaintMainWindow();
     GameState.inGame = 1;

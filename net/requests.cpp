@@ -1,5 +1,6 @@
 #include "net/requests.h"
 
+#include <deque>
 #include <vector>
 
 #include "app/connection.h"
@@ -15,9 +16,9 @@ namespace {
 
 void GameMessage(const char* text) { AppendLog(text, GameState.ownSide, true); }
 
-// Take-back requests sent and not yet answered; an answer nobody asked for
-// is dropped. UI thread only.
-int takeBackRequestsPending = 0;
+// The game serial of each take-back request sent and not yet answered,
+// oldest first: the peer answers them in order. UI thread only.
+std::deque<uint32_t> takeBackRequestGames;
 
 int AskYesNo(const char* text) {
     return ShowBox("Message", text, BOX_YES_NO, BOX_ICON_NONE, ANSWER_NO);
@@ -73,7 +74,7 @@ void RequestTakeBack() {
     if (GameState.sideToMove == GameState.ownSide) return;
     if (!Confirmed()) return;
     SendHeaderOnly(MSG_TAKE_BACK_REQUEST);
-    ++takeBackRequestsPending;
+    takeBackRequestGames.push_back(GameState.gameSerial);
 }
 
 void AddSecondsToOpponent(int commandId) {
@@ -129,8 +130,14 @@ void HandleTakeBackRequest() {
 }
 
 void HandleTakeBackAnswer(bool accepted) {
-    if (takeBackRequestsPending == 0) return;
-    --takeBackRequestsPending;
+    // an answer nobody asked for is dropped
+    if (takeBackRequestGames.empty()) return;
+    const bool sameGame = takeBackRequestGames.front() == GameState.gameSerial;
+    takeBackRequestGames.pop_front();
+    // Asked before a new game or load: the answer was given about a game that
+    // is gone (or, by the server, about a move that crossed the new game and
+    // never was on this board), so it undoes nothing here.
+    if (!sameGame) return;
     // The peer undid our move only if it had not moved itself; then it is
     // still its turn here and our move is the one we can undo.
     if (accepted && GameState.sideToMove != GameState.ownSide && LastMoveUndo.valid &&

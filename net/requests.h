@@ -14,6 +14,6 @@ void HandleDrawAnswer(bool accepted);
 // side has moved since) or there is nothing of the peer's to undo; otherwise
 // the user decides. An accepted answer undoes our own last move only when no
 // move crossed the request, so both PCs stay on one position; an answer to no
-// request of ours is dropped.
+// request of ours, or to one asked before the game was replaced, is dropped.
 void HandleTakeBackRequest();
 void HandleTakeBackAnswer(bool accepted);

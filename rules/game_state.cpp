@@ -27,6 +27,7 @@ void SetLastMove(int32_t fromRow, int32_t fromCol, int32_t toRow, int32_t toCol)
 }
 
 void BeginGameState() {
+    ++GameState.gameSerial;
     for (int32_t& v : GameState.lastMove) v = 0;
     GameState.sideToMove = WHITE;
     GameState.whiteMoveCount = 0;

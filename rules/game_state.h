@@ -39,6 +39,13 @@ struct GameStateRecord {
     uint32_t whiteMoveCount = 0;
     uint32_t blackMoveCount = 0;
     int32_t lastMove[4] = {};   // from row, from col, to row, to col; all 0 when cleared
+    // Counts the games started and loaded on this PC, so that a dialog or an
+    // answer can tell that the game it belongs to was replaced meanwhile.
+    uint32_t gameSerial = 0;
+    // Server: the game was replaced (new game or load) while the client was
+    // to move, so a move the client made before it learned of that may still
+    // come; the wire cannot tell it from a move of the new game.
+    uint8_t peerMoveMayCross = 0;
     // time control and clocks
     uint8_t blitz = 0;
     uint8_t noTime = 0;
@@ -58,7 +65,8 @@ void ResetBoard();
 // -1 for an empty cell (0 or 7), 0 for white (1..6), 1 otherwise.
 int SideAt(int row, int col);
 // The start of a game on either PC: white to move, counters, clocks and the
-// last move at zero, castling rights back, no en passant square.
+// last move at zero, castling rights back, no en passant square; a new
+// game serial.
 void BeginGameState();
 // The squares the last-move marker joins.
 void SetLastMove(int32_t fromRow, int32_t fromCol, int32_t toRow, int32_t toCol);

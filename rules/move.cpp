@@ -205,7 +205,12 @@ bool CarryOutMove(uint32_t side, Square from, Square to, const PawnMove& pawn) {
     if (kind == 4 && from.col == 0) GameState.rookMovedCol0 = 1;
     if (kind == 4 && from.col == 7) GameState.rookMovedCol7 = 1;
 
+    const uint32_t game = GameState.gameSerial;
     const int32_t promotion = PromotePawn(side);
+    // The server's new game or load arrived while the promotion dialog was
+    // open and replaced everything: this move belongs to no game any more,
+    // and the peer must never see it.
+    if (GameState.gameSerial != game) return false;
     strncat(text, PromotionLetter(promotion), sizeof text - strlen(text) - 1);
 
     // The peer judges the mark with the en passant square this move creates,

@@ -75,7 +75,10 @@ int32_t PromotePawn(uint32_t side) {
     const int col = FarRankPawnColumn(side);
     if (col < 0) return 0;
 
+    const uint32_t game = GameState.gameSerial;
     const int result = RunDialog(promotionDialog, PromotionDialogProc, true);
+    // A new game or load came in while the dialog was open: the pawn is gone.
+    if (GameState.gameSerial != game) return 0;
     int kind = result - CHOICE_BASE;
     if (kind < 2 || kind > 6 || (kind == 6 && !GameState.giveaway)) kind = KindOfEntry(0);
     const int32_t code = side == WHITE ? kind : kind + 7;

@@ -53,7 +53,8 @@ const char* PromotionLetter(int32_t code);         // "K","B","R","Q" or ""
 // piece moves (an en passant victim already on the to-square).
 void WriteMoveText(char* buffer, size_t size, uint32_t number, Square from, Square to);
 
-// Promotion: 0 when nothing was promoted, else the new code on the board.
+// Promotion: 0 when nothing was promoted, else the new code on the board;
+// also 0 when the game was replaced while the dialog was open.
 // The pawn promoted is the first one of the side on its far rank, which
 // need not be the piece that moved; the receiver of the move looks for it
 // the same way.

@@ -762,4 +762,195 @@ TEST_F(TakeBackTest, PeerRequestAfterANewGameIsRefused) {
     EXPECT_EQ(NextSent(), std::vector<uint8_t>({MSG_TAKE_BACK_ANSWER, 6, 0, 0, 0, 0}));
 }
 
+// ------------------------------------------------------------------ a new game or load crossing other messages
+
+std::vector<uint8_t> LoadBytesOf(const std::string& fen, uint32_t saverColour, uint32_t sideToMove) {
+    LoadGameHeader h;
+    const std::vector<int32_t> board = BoardOf(fen);
+    std::copy(board.begin(), board.end(), h.board);
+    h.saverColour = saverColour;
+    h.sideToMove = sideToMove;
+    std::vector<uint8_t> load;
+    EncodeLoadGameHeader(h, load);
+    return load;
+}
+
+// This PC as the server, with a game of its own started through the dialog.
+class ServerGameTest : public NetGameTest {
+protected:
+    void SetUp() override {
+        NetGameTest::SetUp();
+        Connection.role = ROLE_SERVER;
+        receiveThreadStarted = true;   // the fixture's thread reads already
+    }
+    // "New game" with the defaults: this PC white, the start position.
+    void NewGame() {
+        SetDialogHook([](const DialogTemplate&, DialogContext* dlg) { DialogSend(dlg, DLG_COMMAND, 1); });
+        StartNewGame();
+        SetDialogHook({});
+        EXPECT_NE(MessageSize(NextSent()[0]), 0u);
+    }
+};
+
+const char* const CROSSED_CLIENT = "Your last move may have crossed the new game or load; the boards may differ.";
+const char* const CROSSED_SERVER = "A move of the peer may have crossed the new game or load; the boards may differ.";
+
+// The promotion dialog is still open when the server's new game or load
+// arrives: the move belongs to a game that is gone, so it is dropped whole,
+// and nothing goes to the server.
+TEST_F(NetGameTest, NewGameOrLoadArrivingWhileThePromotionDialogIsOpenDropsTheMove) {
+    const std::vector<std::pair<const char*, std::vector<uint8_t>>> arrivals = {
+        {"new game", NewGameBytes(MSG_NEW_GAME_NO_TIME, 0)},
+        {"load", LoadBytesOf("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", WHITE, WHITE)},
+    };
+    for (const auto& [what, bytes] : arrivals) {
+        SCOPED_TRACE(what);
+        StartGame(WHITE, MSG_NEW_GAME_NO_TIME, "4k3/P7/8/8/8/8/8/4K3");
+        const std::vector<uint8_t> arriving = bytes;
+        SetDialogHook([this, arriving](const DialogTemplate&, DialogContext* dlg) {
+            Deliver(arriving);
+            DialogSend(dlg, DLG_COMMAND, 1);
+        });
+        GameState.moveFrom = Square{6, 0};
+        GameState.moveTo = Square{7, 0};
+        EXPECT_FALSE(AttemptMove(false, false));
+        SetDialogHook({});
+        EXPECT_EQ(CurrentBoard(), StartBoard());
+        EXPECT_EQ(GameState.ownSide, BLACK);
+        EXPECT_EQ(GameState.sideToMove, WHITE);
+        EXPECT_EQ(GameState.whiteMoveCount, 0u);
+        EXPECT_EQ(MoveListRowCount(), 0);
+        EXPECT_EQ(GameState.lastMove[2], 0);
+        EXPECT_TRUE(PeerNothingArrives(link.peer, 50));
+    }
+}
+
+// A take-back answer belongs to the game in which it was asked. Asked by the
+// server before its new game, the client answered in the old game; asked by
+// the client before the new game reached it, the server answered in the new
+// game, where only a crossing move could be undone. Either way the answer
+// must not undo a move of the new game.
+TEST_F(ServerGameTest, TakeBackAnswerFromTheGameBeforeIsDropped) {
+    NewGame();
+    Play(1, 4, 3, 4);                        // 1. e2-e4
+    Deliver(MoveBytes(6, 4, 4, 4, 0, 5, 4));   // 1... e7-e5
+    Play(1, 3, 3, 3);                        // 2. d2-d4
+    FakeQueueBoxAnswer(ANSWER_YES);
+    RequestTakeBack();
+    NextSent();
+    NewGame();
+    Play(1, 4, 3, 4);                        // 1. e2-e4 in the new game
+    Deliver(AnswerBytes(MSG_TAKE_BACK_ANSWER, 1));   // the client undid 2. d2-d4 there
+    EXPECT_EQ(GameState.board[CellIndex(3, 4)], W_PAWN);
+    EXPECT_EQ(MoveList(), std::vector<std::vector<std::string>>({{"1", "e2-e4", ""}}));
+    EXPECT_EQ(GameState.sideToMove, BLACK);
+}
+
+TEST_F(NetGameTest, TakeBackAnswerToARequestFromTheGameBeforeIsDropped) {
+    StartGame(WHITE);
+    Play(1, 4, 3, 4);   // 1. e2-e4
+    FakeQueueBoxAnswer(ANSWER_YES);
+    RequestTakeBack();
+    NextSent();
+    Deliver(NewGameBytes(MSG_NEW_GAME_NO_TIME, 1));
+    Play(1, 3, 3, 3);   // 1. d2-d4 in the new game
+    Deliver(AnswerBytes(MSG_TAKE_BACK_ANSWER, 1));   // the server undid a crossing e2-e4 there
+    EXPECT_EQ(GameState.board[CellIndex(3, 3)], W_PAWN);
+    EXPECT_EQ(MoveList(), std::vector<std::vector<std::string>>({{"1", "d2-d4", ""}}));
+    EXPECT_EQ(GameState.sideToMove, BLACK);
+}
+
+// The server replaced the game while the client was to move. A client move
+// that no longer fits is ignored; one that fits may be a move of the old
+// game or of the new one, which the wire cannot tell: it is applied, and
+// the server says so.
+TEST_F(ServerGameTest, ClientMoveCrossingTheNewGameIsIgnoredOrReported) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool playFirst;   // this side's first move of the new game is made before it arrives
+        std::vector<std::string> log;
+    } cases[] = {
+        {"before this side's first move", MoveBytes(6, 4, 4, 4, 0, 5, 4), false,
+         {"Ignored an invalid move from the peer."}},
+        {"from a square it no longer holds", MoveBytes(4, 4, 3, 4), true, {"Ignored an invalid move from the peer."}},
+        {"a move that fits the new game", MoveBytes(6, 4, 4, 4, 0, 5, 4), true, {CROSSED_SERVER}},
+        {"a castling that fits the new game", CastleBytes(false), true, {CROSSED_SERVER}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewGame();
+        Play(1, 4, 3, 4);   // 1. e2-e4: the client is to move
+        NewGame();          // while its move may be on the way
+        if (c.playFirst) Play(1, 3, 3, 3);
+        FakeReset();
+        Deliver(c.bytes);
+        EXPECT_EQ(GameMessages(), c.log);
+        // the next move of the client is one of the new game
+        if (c.playFirst && c.log[0] != CROSSED_SERVER) {
+            FakeReset();
+            Deliver(MoveBytes(6, 3, 4, 3, 0, 5, 3));
+            EXPECT_TRUE(GameMessages().empty());
+        }
+    }
+
+    // a new game started on this side's own turn: nothing of the client's can cross it
+    NewGame();
+    Play(1, 4, 3, 4);
+    Deliver(MoveBytes(6, 4, 4, 4, 0, 5, 4));
+    NewGame();
+    Play(1, 3, 3, 3);
+    FakeReset();
+    Deliver(MoveBytes(6, 3, 4, 3, 0, 5, 3));
+    EXPECT_TRUE(GameMessages().empty());
+}
+
+// The client's side of it: a new game or load arrives while its own last move
+// is unanswered. When the server could still take that move into the new
+// position (the piece's square holds a piece of the client's there, or its
+// king and rook stand at home for a castling), the client says so.
+TEST_F(NetGameTest, ClientSaysSoWhenItsLastMoveMayHaveCrossedTheNewGame) {
+    struct Case {
+        const char* what;
+        const char* fen;   // of the old game, the client black
+        std::vector<uint8_t> serverMove;
+        Square from, to;
+        std::vector<uint8_t> arriving;
+        std::vector<std::string> log;
+    } cases[] = {
+        {"a move from a square the new game fills", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR",
+         MoveBytes(1, 4, 3, 4, 0, 2, 4), Square{6, 4}, Square{4, 4}, NewGameBytes(MSG_NEW_GAME_NO_TIME, 0),
+         {CROSSED_CLIENT}},
+        {"a move from a square the new game leaves empty", "4k3/8/8/3p4/8/8/8/4K3", MoveBytes(0, 4, 1, 4),
+         Square{4, 3}, Square{3, 3}, NewGameBytes(MSG_NEW_GAME_NO_TIME, 0), {}},
+        // the client plays white now, and e7 holds a black pawn
+        {"a move whose square holds the other colour now", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR",
+         MoveBytes(1, 4, 3, 4, 0, 2, 4), Square{6, 4}, Square{4, 4}, NewGameBytes(MSG_NEW_GAME_NO_TIME, 1), {}},
+        {"a castling with king and rook at home in the load", "r3k3/8/8/8/8/8/8/4K3", MoveBytes(0, 4, 1, 4),
+         Square{7, 4}, Square{7, 2}, LoadBytesOf("r3k3/8/8/8/8/8/8/4K3", WHITE, WHITE), {CROSSED_CLIENT}},
+        {"a castling without its rook in the load", "r3k3/8/8/8/8/8/8/4K3", MoveBytes(0, 4, 1, 4), Square{7, 4},
+         Square{7, 2}, LoadBytesOf("4k3/8/8/8/8/8/8/4K3", WHITE, WHITE), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartGame(BLACK, MSG_NEW_GAME_NO_TIME, c.fen);
+        Deliver(c.serverMove);
+        Play(c.from.row, c.from.col, c.to.row, c.to.col);
+        FakeReset();
+        Deliver(c.arriving);
+        std::vector<std::string> log = GameMessages();
+        if (!log.empty() && log.front().rfind("Your server", 0) == 0) log.erase(log.begin());
+        EXPECT_EQ(log, c.log);
+    }
+
+    // answered by the server's move: nothing is on the way
+    StartGame(BLACK);
+    Deliver(MoveBytes(1, 4, 3, 4, 0, 2, 4));
+    Play(6, 4, 4, 4);
+    Deliver(MoveBytes(1, 3, 3, 3, 0, 2, 3));
+    FakeReset();
+    Deliver(NewGameBytes(MSG_NEW_GAME_NO_TIME, 0));
+    EXPECT_EQ(GameMessages().size(), 1u);
+}
+
 }  // namespace

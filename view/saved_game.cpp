@@ -145,6 +145,7 @@ bool LoadedGameIsValid(const uint8_t* header, size_t blockBytes) {
 
 void InstallLoadedGame(const uint8_t* header, const uint8_t* block, size_t blockBytes, bool asClient) {
     const LoadGameHeader h = DecodeLoadGameHeader(header);
+    ++GameState.gameSerial;
     std::copy(std::begin(h.board), std::end(h.board), GameState.board);
     GameState.sideToMove = h.sideToMove;
     GameState.ownSide = asClient ? OtherSide(h.saverColour) : h.saverColour;
@@ -208,6 +209,8 @@ void LoadGame() {
         return;
     }
     const size_t blockBytes = bytes.size() - LOAD_GAME_SIZE;
+    // The client was to move: its move may be on the way already.
+    if (Connection.connected.load() && GameState.sideToMove != GameState.ownSide) GameState.peerMoveMayCross = 1;
     InstallLoadedGame(bytes.data(), bytes.data() + LOAD_GAME_SIZE, blockBytes, false);
     // Header and block in one call: nothing may come between them on the wire.
     SendToPeer(bytes.data(), bytes.size());
