@@ -559,7 +559,12 @@ struct PcHandle {
     Status status;
     std::deque<uint8_t> inbox;   // messages sent to this PC and not yet taken in
     bool edited = false;         // its board was edited since it last began a game
+    bool warnedCrossing = false; // it logged a crossed move since it last began a game
 };
+
+// Logged by the server and by the client when a client move crossed the
+// server's new game or load and may have been taken into it.
+constexpr const char* CROSSED_MOVE_LOGGED = "may have crossed the new game or load";
 
 // The files a session saves: "<prefix><index>.chess", the prefix naming the session.
 std::string FilePrefix(uint64_t seed) {
@@ -597,7 +602,7 @@ public:
         : options_(options), rng_(seed), seed_(seed), games_(games) {}
     ~Session() { Stop(); }
 
-    bool Run(int steps, bool listActions, long* stepCount, long* quietChecks, std::string* report);
+    bool Run(int steps, bool listActions, TwoPcSimResult* totals, std::string* report);
 
 private:
     bool Start();
@@ -608,9 +613,11 @@ private:
     bool CheckQuiet();
     bool Fail(const std::string& why);
     bool Lost(int side);   // the PC crashed or hangs
-    std::string DoctorFile(int index);
     bool GameStartInFlight() const;
+    bool ClientMoveInFlight() const;
     bool Quiet() const { return pcs_[SERVER].inbox.empty() && pcs_[CLIENT].inbox.empty(); }
+    bool AfterCrossing() const { return pcs_[SERVER].warnedCrossing || pcs_[CLIENT].warnedCrossing; }
+    std::string DoctorFile(int index);
 
     const TwoPcSimOptions& options_;
     Rng rng_;
@@ -621,6 +628,9 @@ private:
     std::string failure_;
     int savedFiles_ = 0;
     long quietChecks_ = 0;
+    long excused_ = 0;
+    int crossingMovesInFlight_ = 0;   // client moves on their way that cross a game start
+    std::deque<bool> serverInboxCrossing_;   // per message in the server's inbox: a crossing move
 };
 
 bool Session::Start() {
@@ -704,19 +714,38 @@ bool Session::Send(int side, const Command& c, std::string* text) {
     p.status = s;
     for (int i = 0; i < s.applied; ++i) {
         if (p.inbox.empty()) return Fail("more messages taken in than were sent");
-        if (side == CLIENT && StartsGame(p.inbox.front())) p.edited = false;
+        if (side == SERVER) {
+            if (serverInboxCrossing_.front()) --crossingMovesInFlight_;
+            serverInboxCrossing_.pop_front();
+        }
+        if (side == CLIENT && StartsGame(p.inbox.front())) p.edited = p.warnedCrossing = false;
         p.inbox.pop_front();
     }
     std::string sentNames;
+    const bool gameStartInFlight = GameStartInFlight();
     for (char t : sent) {
         const uint8_t type = static_cast<uint8_t>(t);
+        if (side == CLIENT) {
+            const bool crossing = gameStartInFlight && (type == MSG_MOVE || type == MSG_CASTLE);
+            serverInboxCrossing_.push_back(crossing);
+            if (crossing) ++crossingMovesInFlight_;
+        }
         pcs_[1 - side].inbox.push_back(type);
         if (side == SERVER && StartsGame(type)) {
-            p.edited = false;
+            // every client move still on its way crosses this game start
+            for (size_t i = 0; i < serverInboxCrossing_.size(); ++i) {
+                const uint8_t waiting = pcs_[SERVER].inbox[i];
+                if ((waiting == MSG_MOVE || waiting == MSG_CASTLE) && !serverInboxCrossing_[i]) {
+                    serverInboxCrossing_[i] = true;
+                    ++crossingMovesInFlight_;
+                }
+            }
+            p.edited = p.warnedCrossing = false;
             ++*games_;
         }
         sentNames += std::string(sentNames.empty() ? "" : ", ") + MessageName(type);
     }
+    if (text->find(CROSSED_MOVE_LOGGED) != std::string::npos) p.warnedCrossing = true;
     if (!sentNames.empty()) *text += " => sends " + sentNames;
     if (!s.ok) return Fail(std::string("the ") + SideName(side) + " PC failed: " + *text);
     return true;
@@ -758,6 +787,12 @@ std::string Session::DoctorFile(int index) {
     }
     fclose(f);
     return what;
+}
+
+bool Session::ClientMoveInFlight() const {
+    for (uint8_t type : pcs_[SERVER].inbox)
+        if (type == MSG_MOVE || type == MSG_CASTLE) return true;
+    return false;
 }
 
 bool Session::GameStartInFlight() const {
@@ -812,9 +847,14 @@ bool Session::UserAction(int side) {
         {CMD_ROTATE, 5},
         {CMD_CLOCK, 10},
     };
-    if (options_.avoidGameStartCrossingMoves && !Quiet())
+    const bool afterCrossing = AfterCrossing();
+    if (server && options_.avoidUnseenCrossings &&
+        (GameStartInFlight() || crossingMovesInFlight_ > 0 || (afterCrossing && !Quiet())))
         for (Choice& ch : choices)
             if (ch.kind == CMD_NEW_GAME || ch.kind == CMD_LOAD) ch.weight = 0;
+    if (!server && options_.avoidUnseenCrossings && ClientMoveInFlight())
+        for (Choice& ch : choices)
+            if (ch.kind == CMD_EDIT) ch.weight = 0;
     int total = 0;
     for (const Choice& ch : choices) total += ch.weight;
     int pick = rng_.Below(total);
@@ -873,9 +913,10 @@ bool Session::UserAction(int side) {
         break;
     default: break;
     }
-    if (c.kind == CMD_EDIT) pcs_[side].edited = true;
     std::string text;
     const bool ok = Send(side, c, &text);
+    // after the step's messages: a game start taken in meanwhile came before the edits
+    if (c.kind == CMD_EDIT) pcs_[side].edited = true;
     actions_.push_back(std::string(SideName(side)) + " " + what + (text.empty() ? "" : ": ") + text);
     return ok;
 }
@@ -890,13 +931,17 @@ bool Session::CheckQuiet() {
         if (!Send(side, dump, &views[side])) return false;
     ++quietChecks_;
     if (views[SERVER] == views[CLIENT] && pcs_[SERVER].status.ownSide != pcs_[CLIENT].status.ownSide) return true;
+    if (pcs_[SERVER].warnedCrossing && pcs_[CLIENT].warnedCrossing) {
+        ++excused_;
+        return true;
+    }
     return Fail("the two PCs disagree at a quiet point\n--- server (plays " +
                 std::string(pcs_[SERVER].status.ownSide == WHITE ? "white" : "black") + ")\n" + views[SERVER] +
                 "--- client (plays " + std::string(pcs_[CLIENT].status.ownSide == WHITE ? "white" : "black") + ")\n" +
                 views[CLIENT]);
 }
 
-bool Session::Run(int steps, bool listActions, long* stepCount, long* quietChecks, std::string* report) {
+bool Session::Run(int steps, bool listActions, TwoPcSimResult* totals, std::string* report) {
     bool ok = Start();
     if (ok) {
         // The server's player is asked for the first game as soon as the client is in.
@@ -913,12 +958,12 @@ bool Session::Run(int steps, bool listActions, long* stepCount, long* quietCheck
         actions_.push_back("server New game: " + text);
     }
     for (int step = 0; ok && step < steps; ++step) {
-        ++*stepCount;
+        ++totals->steps;
         const bool canTakeIn[2] = {!pcs_[SERVER].inbox.empty() && pcs_[SERVER].status.receiving != 0,
                                    !pcs_[CLIENT].inbox.empty()};
         const bool canAct[2] = {pcs_[CLIENT].inbox.size() < MAX_IN_FLIGHT,
                                 pcs_[SERVER].inbox.size() < MAX_IN_FLIGHT &&
-                                    !(options_.avoidGameStartCrossingMoves && GameStartInFlight())};
+                                    !(options_.avoidUnseenCrossings && AfterCrossing() && GameStartInFlight())};
         const int weights[4] = {canTakeIn[SERVER] ? 3 : 0, canTakeIn[CLIENT] ? 3 : 0, canAct[SERVER] ? 2 : 0,
                                 canAct[CLIENT] ? 2 : 0};
         int pick = rng_.Below(weights[0] + weights[1] + weights[2] + weights[3]);
@@ -932,7 +977,8 @@ bool Session::Run(int steps, bool listActions, long* stepCount, long* quietCheck
         const int side = pcs_[SERVER].inbox.empty() ? CLIENT : pcs_[CLIENT].inbox.empty() ? SERVER : rng_.Below(2);
         ok = TakeIn(side) && CheckQuiet();
     }
-    *quietChecks += quietChecks_;
+    totals->quietChecks += quietChecks_;
+    totals->excused += excused_;
     if (ok && !listActions) return true;
     std::ostringstream o;
     o << "Session seed 0x" << std::hex << seed_ << std::dec << ": " << (ok ? "no disagreement" : failure_)
@@ -955,7 +1001,7 @@ TwoPcSimResult RunTwoPcSimulation(const TwoPcSimOptions& options) {
         ++result.sessions;
         std::string report;
         const bool listActions = options.onlySession != 0 || options.listActions;
-        if (!session.Run(options.stepsPerSession, listActions, &result.steps, &result.quietChecks, &report)) {
+        if (!session.Run(options.stepsPerSession, listActions, &result, &report)) {
             result.ok = false;
             std::ostringstream o;
             o << "Disagreement in session " << result.sessions << " of the run with seed " << options.seed << "\n"

@@ -5,7 +5,11 @@
 // controller steers both over a side channel and decides, from a seed, every
 // user action and when each PC takes in the next message from the other, so
 // that messages cross in every order and a run can be repeated exactly.
-// Whenever no message is in flight both PCs must show the same game.
+// Whenever no message is in flight both PCs must show the same game. The one
+// exception the wire leaves open: a client move that crossed the server's new
+// game or load and still fitted the new position. Both PCs log that their
+// boards may differ; until each of them begins its next game, a difference is
+// excused then, and only then.
 #pragma once
 
 #include <cstdint>
@@ -19,10 +23,21 @@ struct TwoPcSimOptions {
     bool listActions = false;   // the actions of every session go into the report
     int stepsPerSession = 160;
     std::ostream* progress = nullptr;   // a line now and then, when set
-    // Kinds of event kept out of the runs until the fault they show is mended.
-    // A new game or a load crossing a move in flight: the server starts a game
-    // only when nothing is in flight, and the client waits for it before acting.
-    bool avoidGameStartCrossingMoves = true;
+    // Kept out until mended: a client move crossing a game start (new game or
+    // load) that the client cannot see as crossing: it crossed an earlier game
+    // start too (the client judges it against the first one it takes in, the
+    // server may take it into a later one), or it was made after an earlier
+    // crossed move had put the two PCs out of step (the client takes the
+    // server's next move for the answer to its own). Then only the server says
+    // that the boards may differ; or the server, out of step, thinks it was
+    // its own turn and does not expect a crossing move at all; or the client
+    // entered edit mode meanwhile, which forgets its last move. The server
+    // starts no game while another is on its way to the client or while a
+    // client move that crossed one is on its way; after a logged crossing it
+    // starts the next game only when nothing is in flight, and the client does
+    // nothing until it has taken that game in. The client enters no edit mode
+    // while a move of its own is on its way.
+    bool avoidUnseenCrossings = true;
 };
 
 struct TwoPcSimResult {
@@ -31,6 +46,7 @@ struct TwoPcSimResult {
     long games = 0;          // games started in them (new game or load)
     long steps = 0;          // user actions and message hand-offs
     long quietChecks = 0;    // points at which both PCs were compared
+    long excused = 0;        // of them, differing after both PCs logged a crossed move
     std::string report;      // on failure: seed, actions, both PCs' views
 };
 
