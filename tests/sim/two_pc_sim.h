@@ -24,19 +24,17 @@ struct TwoPcSimOptions {
     int stepsPerSession = 160;
     std::ostream* progress = nullptr;   // a line now and then, when set
     // Kept out until mended: a client move crossing a game start (new game or
-    // load) that the client cannot see as crossing: it crossed an earlier game
-    // start too (the client judges it against the first one it takes in, the
-    // server may take it into a later one), or it was made after an earlier
-    // crossed move had put the two PCs out of step (the client takes the
-    // server's next move for the answer to its own). Then only the server says
-    // that the boards may differ; or the server, out of step, thinks it was
-    // its own turn and does not expect a crossing move at all; or the client
-    // entered edit mode meanwhile, which forgets its last move. The server
-    // starts no game while another is on its way to the client or while a
-    // client move that crossed one is on its way; after a logged crossing it
-    // starts the next game only when nothing is in flight, and the client does
-    // nothing until it has taken that game in. The client enters no edit mode
-    // while a move of its own is on its way.
+    // load) that only the server reports. Three ways lead there: the move
+    // crosses two game starts (the client judges it against the first one it
+    // takes in, the server takes it into a later one); an earlier crossing has
+    // put the PCs out of step (the client takes the server's next move for the
+    // answer to its own, or the server thinks it was its own turn); or the
+    // client entered edit mode, which forgets its last move, while the move
+    // was on its way. So: the server starts no game while another is on its
+    // way to the client or a client move that crossed one is on its way to the
+    // server; after a logged crossing it starts the next game only when
+    // nothing is in flight, and the client waits for that game; and the client
+    // enters no edit mode while a move of its own is on its way.
     bool avoidUnseenCrossings = true;
 };
 
