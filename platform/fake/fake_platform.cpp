@@ -134,6 +134,28 @@ int FakePumpUi(int timeoutMs) {
     }
 }
 
+int FakePumpOne(int timeoutMs) {
+    Job job;
+    {
+        std::unique_lock<std::mutex> lock(queueMutex);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        if (!queueCv.wait_until(lock, deadline, [] { return !queue.empty(); })) return 0;
+        job = std::move(queue.front());
+        queue.pop_front();
+    }
+    job.fn();
+    if (job.done) {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        *job.done = true;
+        doneCv.notify_all();
+    }
+    return 1;
+}
+
+void FakeMouse(int button, bool pressed, int x, int y) {
+    if (st.handlers.onMouse) st.handlers.onMouse(button, pressed ? 1 : 0, x, y);
+}
+
 std::vector<FakeTimer> FakeTimers() { return st.timers; }
 void FakeFireTimer(int id) {
     for (const FakeTimer& t : st.timers)

@@ -47,6 +47,12 @@ void FakeSetClipboard(const std::string& text);
 // Runs what other threads sent or posted to the UI thread; waits up to
 // timeoutMs for the first item when none is queued. Returns the number run.
 int FakePumpUi(int timeoutMs);
+// Runs exactly one item sent or posted to the UI thread, waiting up to
+// timeoutMs for it; 1 when one ran, else 0. A second item queued meanwhile
+// stays queued, so that a test decides when each hand-off happens.
+int FakePumpOne(int timeoutMs);
+// A mouse button as the window would report it to its handler.
+void FakeMouse(int button, bool pressed, int x, int y);
 std::vector<FakeTimer> FakeTimers();
 void FakeFireTimer(int id);
 int FakeQuitCode();   // -1 while no quit was asked

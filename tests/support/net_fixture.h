@@ -23,6 +23,7 @@
 #include "rules/game_state.h"
 #include "rules/history.h"
 #include "view/board_view.h"
+#include "support/fresh_program.h"
 #include "support/loopback_peer.h"
 #include "view/clocks.h"
 
@@ -61,14 +62,7 @@ protected:
 };
 
 inline void NetFixture::SetUp() {
-    FakeReset();
-    SetPeerSink({});
-    ClearGameState();
-    ForgetUndoPoint();
-    BoardView = BoardViewRecord();
-    EditMode = false;
-    clockTimerId = 0;
-    receiveThreadStarted = false;
+    FreshProgramRecords();
     ASSERT_TRUE(OpenLoopbackLink(link));
     Connection.role = ROLE_CLIENT;
     Connection.connected = 0;

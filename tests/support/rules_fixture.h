@@ -23,28 +23,6 @@ inline Square Sq(const char* name) {
     return Square{name[1] - '1', name[0] - 'a'};
 }
 
-// The board as a FEN placement; a code-7 cell shows as '?'.
-inline std::string BoardFen() {
-    static const char letters[] = "?PNBRQK?pnbrqk";
-    std::string out;
-    for (int r = 7; r >= 0; --r) {
-        int empty = 0;
-        for (int c = 0; c < 8; ++c) {
-            const int32_t code = GameState.board[CellIndex(r, c)];
-            if (code == 0) {
-                ++empty;
-                continue;
-            }
-            if (empty) out += static_cast<char>('0' + empty);
-            empty = 0;
-            out += (code > 0 && code < 14) ? letters[code] : '!';
-        }
-        if (empty) out += static_cast<char>('0' + empty);
-        if (r) out += '/';
-    }
-    return out;
-}
-
 // Every field of GameState, as text, so a difference reads plainly.
 inline std::string Snapshot() {
     const GameStateRecord& g = GameState;

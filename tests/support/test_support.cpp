@@ -30,3 +30,24 @@ void SetBoardFromFen(const std::string& placement) {
         ++col;
     }
 }
+
+std::string BoardFen() {
+    static const char letters[] = "?PNBRQK?pnbrqk";
+    std::string out;
+    for (int r = 7; r >= 0; --r) {
+        int empty = 0;
+        for (int c = 0; c < 8; ++c) {
+            const int32_t code = GameState.board[CellIndex(r, c)];
+            if (code == 0) {
+                ++empty;
+                continue;
+            }
+            if (empty) out += static_cast<char>('0' + empty);
+            empty = 0;
+            out += (code > 0 && code < 14) ? letters[code] : '!';
+        }
+        if (empty) out += static_cast<char>('0' + empty);
+        if (r) out += '/';
+    }
+    return out;
+}
