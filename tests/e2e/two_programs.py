@@ -179,7 +179,6 @@ class Program:
 
         The box's text cannot be read from outside; what follows the answer
         (the log, the board) shows that it was the box asked for."""
-        del question
         return self.wait_window("^Message$")
 
     # ------------------------------------------------------------ layout
@@ -389,9 +388,8 @@ def lines_in_order(text, lines):
 # ---------------------------------------------------------------- the games
 
 # The first game: castling on both wings, en passant, a knight promotion,
-# check, double check and mate. Each entry: mover ('S' server/white or 'C'
-# client/black), move, way ('chat' or 'drag'), expected text, and the squares
-# the other side must then show.
+# check, double check and mate. White (the server) and black take turns; each
+# entry: from, to, how it is entered ('chat' or 'drag'), its move text.
 GAME1 = [
     ("e2", "e4", "chat", "e2-e4"), ("d7", "d5", "drag", "d7-d5"),
     ("e4", "e5", "drag", "e4-e5"), ("f7", "f5", "chat", "f7-f5"),
@@ -414,20 +412,6 @@ GAME1 = [
 GAME1_FEN = "k2r3N/pQpqp3/B1nNb2b/3p4/4n3/5N1p/PPPP1PPP/R1B2RK1"
 
 
-def colour_of(board, name):
-    row, col = square(name)
-    code = board[row * 9 + col]
-    return None if code in (0, 7) else ("w" if code < 8 else "b")
-
-
-def play(mover, other, a, b, way, position):
-    """Makes one move on mover's PC and waits until the other PC shows it."""
-    if way == "chat":
-        mover.chat("%s-%s" % (a, b))
-    else:
-        mover.drag(a, b)
-
-
 def run(binary, root, shot_path, progs):
     t0 = time.monotonic()
 
@@ -436,182 +420,178 @@ def run(binary, root, shot_path, progs):
         progs.append(p)
         return p
 
-    try:
-        # ------------------------------------------------ pair 1
-        port = free_port()
-        server = start("server1", [str(port)])
-        server.wait_main(r"^Korvax Chess , Listening\.\.\.$")
-        client = start("client1", ["127.0.0.1", str(port)])
-        client.wait_main(r"^Korvax Chess connected to ")
-        expect_equal("client title", client.title(), "Korvax Chess connected to 127.0.0.1:%d" % port)
-        server.wait_title(r"Korvax Chess connected to 127\.0\.0\.1:\d+")
-        # the first game's dialog comes by itself: OK with the defaults
-        server.answer(r"^Korvax Chess - New Game$", "Return")
-        client.rotated = True
-        server.find_board()
-        client.find_board()
-        client.wait_board({"e2": "w", "e7": "b", "a1": "w", "h8": "b"})
+    # ------------------------------------------------ pair 1
+    port = free_port()
+    server = start("server1", [str(port)])
+    server.wait_main(r"^Korvax Chess , Listening\.\.\.$")
+    client = start("client1", ["127.0.0.1", str(port)])
+    client.wait_main(r"^Korvax Chess connected to ")
+    expect_equal("client title", client.title(), "Korvax Chess connected to 127.0.0.1:%d" % port)
+    server.wait_title(r"Korvax Chess connected to 127\.0\.0\.1:\d+")
+    # the first game's dialog comes by itself: OK with the defaults
+    server.answer(r"^Korvax Chess - New Game$", "Return")
+    client.rotated = True
+    server.find_board()
+    client.find_board()
+    client.wait_board({"e2": "w", "e7": "b", "a1": "w", "h8": "b"})
 
-        server.chat("good luck from white")
+    server.chat("good luck from white")
 
-        board = board_from_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR")
-        texts = []
-        for i, (a, b, way, text) in enumerate(GAME1):
-            mover, other = (server, client) if i % 2 == 0 else (client, server)
-            if way == "chat":
-                mover.chat("%s-%s" % (a, b))
-            else:
-                mover.drag(a, b)
-            if text.endswith("h8K"):
-                wid = mover.wait_window(r"^Korvax Chess - Pawn Promotion$")
-                mover.keys(wid, "End", "Return")
-                mover.wait_gone(wid)
-            texts.append(text)
-            expect = {b: "w" if mover is server else "b", a: None}
-            other.wait_board(expect)
-            mover.wait_board(expect)
-            if i == 0:
-                client.chat("thanks and good luck from black")
-            if i == 7:
-                # a refused draw offer from the server
-                server.keys(server.main, "ctrl+d")
-                server.answer("^Message$", "y")
-                wid = client.box("Remote side offers draw. Accept ? ")
-                client.keys(wid, "n")
-                client.wait_gone(wid)
-            if i == 12:
-                # a wrong move by the client, taken back at its request
-                client.drag("a7", "a6")
-                server.wait_board({"a6": "b", "a7": None})
-                client.menu(0, 4)
-                client.answer("^Message$", "y")
-                wid = server.box("Remote side wants to take back last move. Accept ? ")
-                server.keys(wid, "y")
-                server.wait_gone(wid)
-                client.wait_board({"a7": "b", "a6": None})
-                server.wait_board({"a7": "b", "a6": None})
-        print("game 1 played in %.1f s" % (time.monotonic() - t0))
+    texts = []
+    for i, (a, b, way, text) in enumerate(GAME1):
+        mover, other = (server, client) if i % 2 == 0 else (client, server)
+        if way == "chat":
+            mover.chat("%s-%s" % (a, b))
+        else:
+            mover.drag(a, b)
+        if text.endswith("h8K"):
+            wid = mover.wait_window(r"^Korvax Chess - Pawn Promotion$")
+            mover.keys(wid, "End", "Return")
+            mover.wait_gone(wid)
+        texts.append(text)
+        expect = {b: "w" if mover is server else "b", a: None}
+        other.wait_board(expect)
+        mover.wait_board(expect)
+        if i == 0:
+            client.chat("thanks and good luck from black")
+        if i == 7:
+            # a refused draw offer from the server
+            server.keys(server.main, "ctrl+d")
+            server.answer("^Message$", "y")
+            wid = client.box("Remote side offers draw. Accept ? ")
+            client.keys(wid, "n")
+            client.wait_gone(wid)
+        if i == 12:
+            # a wrong move by the client, taken back at its request
+            client.drag("a7", "a6")
+            server.wait_board({"a6": "b", "a7": None})
+            client.menu(0, 4)
+            client.answer("^Message$", "y")
+            wid = server.box("Remote side wants to take back last move. Accept ? ")
+            server.keys(wid, "y")
+            server.wait_gone(wid)
+            client.wait_board({"a7": "b", "a6": None})
+            server.wait_board({"a7": "b", "a6": None})
+    print("game 1 played in %.1f s" % (time.monotonic() - t0))
 
-        # pixels: the queen that mates, the mated king, white's marker on the queen's from-square
-        img = server.display.shot()
-        expect_equal("server b7", server.piece_on(img, "b7"), "w")
-        expect_equal("server a8", server.piece_on(img, "a8"), "b")
-        expect_equal("server marker on b5", pixel(img, *server.centre("b5")), (255, 255, 255))
-        img = client.display.shot()
-        expect_equal("client b7", client.piece_on(img, "b7"), "w")
-        expect_equal("client marker on b5", pixel(img, *client.centre("b5")), (255, 255, 255))
-        if shot_path:
-            server.display.save_shot(os.path.join(root, "left.png"))
-            client.display.save_shot(os.path.join(root, "right.png"))
-            subprocess.run(["convert", os.path.join(root, "left.png"), os.path.join(root, "right.png"),
-                            "+append", "-resize", "50%", shot_path], check=True)
+    # pixels: the queen that mates, the mated king, white's marker on the queen's from-square
+    img = server.display.shot()
+    expect_equal("server b7", server.piece_on(img, "b7"), "w")
+    expect_equal("server a8", server.piece_on(img, "a8"), "b")
+    expect_equal("server marker on b5", pixel(img, *server.centre("b5")), (255, 255, 255))
+    img = client.display.shot()
+    expect_equal("client b7", client.piece_on(img, "b7"), "w")
+    expect_equal("client marker on b5", pixel(img, *client.centre("b5")), (255, 255, 255))
+    if shot_path:
+        server.display.save_shot(os.path.join(root, "left.png"))
+        client.display.save_shot(os.path.join(root, "right.png"))
+        subprocess.run(["convert", os.path.join(root, "left.png"), os.path.join(root, "right.png"),
+                        "+append", "-resize", "50%", shot_path], check=True)
 
-        game1 = {"board": board_from_fen(GAME1_FEN), "sideToMove": 1, "whiteMoveCount": 17,
-                 "blackMoveCount": 16, "whiteMinutes": 10, "blackMinutes": 10, "incrementSeconds": 2,
-                 "rows": rows_of(texts)}
-        server.save(os.path.join(server.dir, "game1.chess"))
-        check_game(os.path.join(server.dir, "game1.chess"), dict(game1, saverColour=0, kingMoved=0,
-                                                                 rookMovedCol0=0, rookMovedCol7=0))
-        # castling leaves the flags alone; black's later king steps set its own
-        client.save(os.path.join(client.dir, "game1.chess"))
-        check_game(os.path.join(client.dir, "game1.chess"), dict(game1, saverColour=1, kingMoved=1,
-                                                                 rookMovedCol0=0, rookMovedCol7=0))
+    game1 = {"board": board_from_fen(GAME1_FEN), "sideToMove": 1, "whiteMoveCount": 17,
+             "blackMoveCount": 16, "whiteMinutes": 10, "blackMinutes": 10, "incrementSeconds": 2,
+             "rows": rows_of(texts)}
+    server.save(os.path.join(server.dir, "game1.chess"))
+    check_game(os.path.join(server.dir, "game1.chess"), dict(game1, saverColour=0, kingMoved=0,
+                                                             rookMovedCol0=0, rookMovedCol7=0))
+    # castling leaves the flags alone; black's later king steps set its own
+    client.save(os.path.join(client.dir, "game1.chess"))
+    check_game(os.path.join(client.dir, "game1.chess"), dict(game1, saverColour=1, kingMoved=1,
+                                                             rookMovedCol0=0, rookMovedCol7=0))
 
-        # an accepted draw offer from the client ends the game
-        client.keys(client.main, "ctrl+d")
-        client.answer("^Message$", "y")
-        wid = server.box("Remote side offers draw. Accept ? ")
-        server.keys(wid, "y")
-        server.wait_gone(wid)
-        server.expect_log(["<white> good luck from white", "<black> thanks and good luck from black",
-                           "***<Game>*** Draw offer rejected !", "***<Game>*** Mate!",
-                           "***<Game>*** 1/2-1/2"])
-        client.expect_log(["***<Game>*** Your server has set the options to these :",
-                           "<white> good luck from white", "<black> thanks and good luck from black",
-                           "***<Game>*** Mate!", "***<Game>*** Draw offer accepted !", "***<Game>*** 1/2-1/2"])
+    # an accepted draw offer from the client ends the game
+    client.keys(client.main, "ctrl+d")
+    client.answer("^Message$", "y")
+    wid = server.box("Remote side offers draw. Accept ? ")
+    server.keys(wid, "y")
+    server.wait_gone(wid)
+    server.expect_log(["<white> good luck from white", "<black> thanks and good luck from black",
+                       "***<Game>*** Draw offer rejected !", "***<Game>*** Mate!",
+                       "***<Game>*** 1/2-1/2"])
+    client.expect_log(["***<Game>*** Your server has set the options to these :",
+                       "<white> good luck from white", "<black> thanks and good luck from black",
+                       "***<Game>*** Mate!", "***<Game>*** Draw offer accepted !", "***<Game>*** 1/2-1/2"])
 
-        # ------------------------------------------------ game 2: the server plays black; the client resigns
-        server.keys(server.main, "ctrl+n")
-        dialog_click(server, "^Korvax Chess - New Game$", [(11, 35, 60, 12)], "Return")
-        server.rotated, client.rotated = True, False
-        start_position = {"e2": "w", "e4": None, "g1": "w", "e7": "b", "b8": "b", "b5": None}
-        server.wait_board(start_position)
-        client.wait_board(start_position)
-        game2 = [(client, "e2", "e4", "drag"), (server, "e7", "e5", "chat"),
-                 (client, "g1", "f3", "chat"), (server, "b8", "c6", "drag")]
-        for mover, a, b, way in game2:
-            mover.drag(a, b) if way == "drag" else mover.chat(a + "-" + b)
-            expect = {b: "w" if mover is client else "b", a: None}
-            server.wait_board(expect)
-            client.wait_board(expect)
-        saved2 = os.path.join(server.dir, "game2.chess")
-        server.save(saved2)
-        check_game(saved2, {
-            "board": board_from_fen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R"),
-            "sideToMove": 0, "saverColour": 1, "whiteMoveCount": 2, "blackMoveCount": 2,
-            "whiteMinutes": 10, "blackMinutes": 10, "incrementSeconds": 2,
-            "kingMoved": 0, "rookMovedCol0": 0, "rookMovedCol7": 0,
-            "rows": [("1", "e2-e4", "e7-e5"), ("2", "Ng1-f3", "Nb8-c6")]})
-        client.keys(client.main, "ctrl+r")
-        client.answer("^Message$", "y")
-        client.expect_log(["***<Game>*** 1/2-1/2", "***<Game>*** 0-1"])
-        server.expect_log(["***<Game>*** 1/2-1/2", "***<Game>*** Remote side resigned !", "***<Game>*** 1-0"])
+    # ------------------------------------------------ game 2: the server plays black; the client resigns
+    server.keys(server.main, "ctrl+n")
+    dialog_click(server, "^Korvax Chess - New Game$", [(11, 35, 60, 12)], "Return")
+    server.rotated, client.rotated = True, False
+    start_position = {"e2": "w", "e4": None, "g1": "w", "e7": "b", "b8": "b", "b5": None}
+    server.wait_board(start_position)
+    client.wait_board(start_position)
+    game2 = [(client, "e2", "e4", "drag"), (server, "e7", "e5", "chat"),
+             (client, "g1", "f3", "chat"), (server, "b8", "c6", "drag")]
+    for mover, a, b, way in game2:
+        mover.drag(a, b) if way == "drag" else mover.chat(a + "-" + b)
+        expect = {b: "w" if mover is client else "b", a: None}
+        server.wait_board(expect)
+        client.wait_board(expect)
+    saved2 = os.path.join(server.dir, "game2.chess")
+    server.save(saved2)
+    check_game(saved2, {
+        "board": board_from_fen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R"),
+        "sideToMove": 0, "saverColour": 1, "whiteMoveCount": 2, "blackMoveCount": 2,
+        "whiteMinutes": 10, "blackMinutes": 10, "incrementSeconds": 2,
+        "kingMoved": 0, "rookMovedCol0": 0, "rookMovedCol7": 0,
+        "rows": [("1", "e2-e4", "e7-e5"), ("2", "Ng1-f3", "Nb8-c6")]})
+    client.keys(client.main, "ctrl+r")
+    client.answer("^Message$", "y")
+    client.expect_log(["***<Game>*** 1/2-1/2", "***<Game>*** 0-1"])
+    server.expect_log(["***<Game>*** 1/2-1/2", "***<Game>*** Remote side resigned !", "***<Game>*** 1-0"])
 
-        # ------------------------------------------------ game 3: blitz with no minutes; white's time runs out
-        server.keys(server.main, "ctrl+n")
-        dialog_click(server, "^Korvax Chess - New Game$", [(156, 48, 60, 12), (123, 25, 28, 12)],
-                     "ctrl+a", "0", "Return")
-        server.rotated, client.rotated = False, True
-        for p in (server, client):
-            wid = p.box("Black is winner : White Timeout !")
-            p.keys(wid, "Return")
-            p.wait_gone(wid)
-        # the game is over on both PCs: a move typed now is a chat line
-        server.chat("e2-e4")
-        client.expect_log(["***<Game>*** 0-1", "<white> e2-e4"])
-        client.chat("e7-e5")
-        server.expect_log(["***<Game>*** 1-0", "<white> e2-e4", "<black> e7-e5"])
-        for p in (server, client):
-            p.stop()
-        print("first pair done in %.1f s" % (time.monotonic() - t0))
+    # ------------------------------------------------ game 3: blitz with no minutes; white's time runs out
+    server.keys(server.main, "ctrl+n")
+    dialog_click(server, "^Korvax Chess - New Game$", [(156, 48, 60, 12), (123, 25, 28, 12)],
+                 "ctrl+a", "0", "Return")
+    server.rotated, client.rotated = False, True
+    for p in (server, client):
+        wid = p.box("Black is winner : White Timeout !")
+        p.keys(wid, "Return")
+        p.wait_gone(wid)
+    # the game is over on both PCs: a move typed now is a chat line
+    server.chat("e2-e4")
+    client.expect_log(["***<Game>*** 0-1", "<white> e2-e4"])
+    client.chat("e7-e5")
+    server.expect_log(["***<Game>*** 1-0", "<white> e2-e4", "<black> e7-e5"])
+    for p in (server, client):
+        p.stop()
+    print("first pair done in %.1f s" % (time.monotonic() - t0))
 
-        # ------------------------------------------------ pair 2: load the saved game and play on
-        port = free_port()
-        server = start("server2", [str(port)])
-        server.wait_main(r"^Korvax Chess , Listening\.\.\.$")
-        client = start("client2", ["127.0.0.1", str(port)])
-        client.wait_main(r"^Korvax Chess connected to ")
-        server.wait_title(r"Korvax Chess connected to 127\.0\.0\.1:\d+")
-        server.answer(r"^Korvax Chess - New Game$", "Return")
-        server.rotated, client.rotated = False, True
-        server.find_board()
-        client.find_board()
-        server.menu(0, 6)
-        wid = server.wait_window("^Open$")
-        server.keys(wid, "ctrl+a")
-        server.display.xdo("type", "--delay", 5, saved2)
-        server.display.xdo("key", "Return")
-        server.wait_gone(wid)
-        client.expect_log(["***<Game>*** Your server has loaded an existing game."])
-        loaded = {"e4": "w", "e2": None, "f3": "w", "c6": "b", "e5": "b"}
-        server.wait_board(loaded)
-        client.wait_board(loaded)
-        for mover, a, b, way in [(client, "f1", "c4", "drag"), (server, "g8", "f6", "chat"),
-                                 (client, "d2", "d3", "chat")]:
-            mover.drag(a, b) if way == "drag" else mover.chat(a + "-" + b)
-            expect = {b: "w" if mover is client else "b", a: None}
-            server.wait_board(expect)
-            client.wait_board(expect)
-        saved3 = os.path.join(server.dir, "game3.chess")
-        server.save(saved3)
-        check_game(saved3, {
-            "board": board_from_fen("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/3P1N2/PPP2PPP/RNBQK2R"),
-            "sideToMove": 1, "saverColour": 1, "whiteMoveCount": 4, "blackMoveCount": 3,
-            "rows": [("1", "e2-e4", "e7-e5"), ("2", "Ng1-f3", "Nb8-c6"), ("3", "Bf1-c4", "Ng8-f6"),
-                     ("4", "d2-d3", "")]})
-        print("second pair done in %.1f s" % (time.monotonic() - t0))
-    finally:
-        pass
+    # ------------------------------------------------ pair 2: load the saved game and play on
+    port = free_port()
+    server = start("server2", [str(port)])
+    server.wait_main(r"^Korvax Chess , Listening\.\.\.$")
+    client = start("client2", ["127.0.0.1", str(port)])
+    client.wait_main(r"^Korvax Chess connected to ")
+    server.wait_title(r"Korvax Chess connected to 127\.0\.0\.1:\d+")
+    server.answer(r"^Korvax Chess - New Game$", "Return")
+    server.rotated, client.rotated = False, True
+    server.find_board()
+    client.find_board()
+    server.menu(0, 6)
+    wid = server.wait_window("^Open$")
+    server.keys(wid, "ctrl+a")
+    server.display.xdo("type", "--delay", 5, saved2)
+    server.display.xdo("key", "Return")
+    server.wait_gone(wid)
+    client.expect_log(["***<Game>*** Your server has loaded an existing game."])
+    loaded = {"e4": "w", "e2": None, "f3": "w", "c6": "b", "e5": "b"}
+    server.wait_board(loaded)
+    client.wait_board(loaded)
+    for mover, a, b, way in [(client, "f1", "c4", "drag"), (server, "g8", "f6", "chat"),
+                             (client, "d2", "d3", "chat")]:
+        mover.drag(a, b) if way == "drag" else mover.chat(a + "-" + b)
+        expect = {b: "w" if mover is client else "b", a: None}
+        server.wait_board(expect)
+        client.wait_board(expect)
+    saved3 = os.path.join(server.dir, "game3.chess")
+    server.save(saved3)
+    check_game(saved3, {
+        "board": board_from_fen("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/3P1N2/PPP2PPP/RNBQK2R"),
+        "sideToMove": 1, "saverColour": 1, "whiteMoveCount": 4, "blackMoveCount": 3,
+        "rows": [("1", "e2-e4", "e7-e5"), ("2", "Ng1-f3", "Nb8-c6"), ("3", "Bf1-c4", "Ng8-f6"),
+                 ("4", "d2-d3", "")]})
+    print("second pair done in %.1f s" % (time.monotonic() - t0))
 
 
 def dialog_click(prog, regex, controls, *keys):
