@@ -250,3 +250,6 @@ void PlaySoundFile(const char* path);          // asynchronous; silent without a
 // Tests: paints the board (onPaint) into an offscreen image of the given
 // client size; pixels row by row, 0x00BBGGRR. False when no painter exists.
 bool RenderBoardImage(int width, int height, std::vector<Rgb>& pixels);
+// Benchmarks: the same paint into an image kept from call to call, without
+// handing the pixels out.
+bool PaintBoardOffscreen(int width, int height);

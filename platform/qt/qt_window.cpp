@@ -28,6 +28,8 @@
 #include <array>
 #include <atomic>
 #include <cctype>
+#include <map>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -296,7 +298,7 @@ QPainterPath GlyphPath(const QRectF& rect, char ch) {
     return path;
 }
 
-void DrawGlyph(QPainter& p, const QRectF& rect, char ch, const QColor& fill, const QColor& outline) {
+void DrawGlyphPath(QPainter& p, const QRectF& rect, char ch, const QColor& fill, const QColor& outline) {
     const QPainterPath path = GlyphPath(rect, ch);
     const qreal pen = std::clamp(kq::PiecesFont().pixelSize() / 48.0, 1.0, 1.5);
     p.save();
@@ -304,6 +306,31 @@ void DrawGlyph(QPainter& p, const QRectF& rect, char ch, const QColor& fill, con
     p.fillPath(path, fill);
     p.strokePath(path, QPen(outline, pen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.restore();
+}
+
+// Filling and stroking a glyph's curves is most of a board paint: each glyph
+// is drawn once per font, size and colours into an image and copied from there.
+using GlyphKey = std::tuple<QString, char, int, int, QRgb, QRgb>;
+std::map<GlyphKey, QImage> glyphCache;
+
+void DrawGlyph(QPainter& p, const QRectF& rect, char ch, const QColor& fill, const QColor& outline) {
+    const QRect whole = rect.toRect();
+    if (QRectF(whole) != rect || whole.isEmpty() || p.transform().type() > QTransform::TxTranslate) {
+        DrawGlyphPath(p, rect, ch, fill, outline);
+        return;
+    }
+    const GlyphKey key{kq::PiecesFont().key(), ch, whole.width(), whole.height(), fill.rgba(), outline.rgba()};
+    auto it = glyphCache.find(key);
+    if (it == glyphCache.end()) {
+        if (glyphCache.size() >= 256) glyphCache.clear();
+        QImage image(whole.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter q(&image);
+        DrawGlyphPath(q, QRectF(0, 0, whole.width(), whole.height()), ch, fill, outline);
+        q.end();
+        it = glyphCache.emplace(key, std::move(image)).first;
+    }
+    p.drawImage(whole.topLeft(), it->second);
 }
 
 }  // namespace
@@ -625,25 +652,44 @@ void PaintLine(int x1, int y1, int x2, int y2, Rgb color) {
 
 void PaintNow() { RepaintMainWindow(); }
 
+namespace {
+
+// Paints the board into the image as the window would at the image's size.
+bool PaintInto(QImage& image) {
+    if (!w.handlers.onPaint || painting) return false;
+    image.fill(kq::ToQColor(w.background));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    painter = &p;
+    painting = true;
+    overrideWidth = image.width();
+    overrideHeight = image.height();
+    w.handlers.onPaint();
+    overrideWidth = overrideHeight = -1;
+    painting = false;
+    painter = nullptr;
+    return true;
+}
+
+}  // namespace
+
+bool PaintBoardOffscreen(int width, int height) {
+    return kq::OnUi([&] {
+        kq::EnsureApp();
+        static QImage image;
+        if (width <= 0 || height <= 0) return false;
+        if (image.width() != width || image.height() != height) image = QImage(width, height, QImage::Format_RGB32);
+        return PaintInto(image);
+    });
+}
+
 bool RenderBoardImage(int width, int height, std::vector<Rgb>& pixels) {
     return kq::OnUi([&] {
         kq::EnsureApp();
         if (!w.handlers.onPaint || width <= 0 || height <= 0 || painting) return false;
         QImage image(width, height, QImage::Format_RGB32);
-        image.fill(kq::ToQColor(w.background));
-        {
-            QPainter p(&image);
-            p.setRenderHint(QPainter::Antialiasing, true);
-            p.setRenderHint(QPainter::TextAntialiasing, true);
-            painter = &p;
-            painting = true;
-            overrideWidth = width;
-            overrideHeight = height;
-            w.handlers.onPaint();
-            overrideWidth = overrideHeight = -1;
-            painting = false;
-            painter = nullptr;
-        }
+        PaintInto(image);
         pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
         for (int y = 0; y < height; ++y) {
             const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
