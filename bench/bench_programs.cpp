@@ -102,7 +102,8 @@ void MakeOwnMove() {
 }
 
 void AfterReceivedMove(int k) {
-    if (k + 1 == RSS_AFTER_MOVES) shared->rssKb[Connection.role == ROLE_SERVER ? 0 : 1] = ResidentKb();
+    long& rss = shared->rssKb[Connection.role == ROLE_SERVER ? 0 : 1];
+    if (k + 1 >= RSS_AFTER_MOVES && rss == 0) rss = ResidentKb();
     if (k + 1 >= shared->moves) {
         PostToUiThread([] { CloseMainWindow(); });
         return;
@@ -186,6 +187,7 @@ std::vector<double> LoopbackRoundTrips(int count) {
     }
     close(s);
     close(ls);
+    kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
     return us;
 }

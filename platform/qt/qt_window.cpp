@@ -462,7 +462,15 @@ void GetClientSize(int* width, int* height) {
 
 void RepaintMainWindow() {
     kq::OnUi([] {
-        if (w.board && !painting) w.board->repaint();
+        if (!w.board || painting) return;
+        // The board only: the lists, the log and the chat line repaint
+        // themselves when their contents change, and painting them here with
+        // every move costs more than the board.
+        QRegion region(w.board->rect());
+        for (QWidget* child : {static_cast<QWidget*>(w.clocks), static_cast<QWidget*>(w.moves),
+                               static_cast<QWidget*>(w.log), static_cast<QWidget*>(w.chat)})
+            if (child && child->isVisible()) region -= child->geometry();
+        w.board->repaint(region);
     });
 }
 
