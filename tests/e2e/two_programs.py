@@ -619,6 +619,8 @@ def main():
     keep = "--keep" in args
     if "--shot" in args:
         shot = os.path.abspath(args[args.index("--shot") + 1])
+    # a test runner's time-out ends us with SIGTERM: the programs and displays go too
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("FAIL: terminated"))
     root = tempfile.mkdtemp(prefix="kchess-e2e-")
     progs = []
     start = time.monotonic()
