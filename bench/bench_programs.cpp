@@ -212,6 +212,8 @@ int Road(int moves) {
     }
     if (chdir(serverDir.c_str()) != 0) return 1;
     StartupMain(port.c_str());
+    // the program never closes its socket; the client ends when it sees the end
+    shutdown(Connection.peerSocket, SHUT_RDWR);
     int status = 0;
     waitpid(client, &status, 0);
 
