@@ -521,11 +521,7 @@ def run(binary, root, shot_path, progs):
     client.wait_board(start_position)
     game2 = [(client, "e2", "e4", "drag"), (server, "e7", "e5", "chat"),
              (client, "g1", "f3", "chat"), (server, "b8", "c6", "drag")]
-    for mover, a, b, way in game2:
-        mover.drag(a, b) if way == "drag" else mover.chat(a + "-" + b)
-        expect = {b: "w" if mover is client else "b", a: None}
-        server.wait_board(expect)
-        client.wait_board(expect)
+    play_moves(client, server, game2)
     saved2 = os.path.join(server.dir, "game2.chess")
     server.save(saved2)
     check_game(saved2, {
@@ -578,12 +574,8 @@ def run(binary, root, shot_path, progs):
     loaded = {"e4": "w", "e2": None, "f3": "w", "c6": "b", "e5": "b"}
     server.wait_board(loaded)
     client.wait_board(loaded)
-    for mover, a, b, way in [(client, "f1", "c4", "drag"), (server, "g8", "f6", "chat"),
-                             (client, "d2", "d3", "chat")]:
-        mover.drag(a, b) if way == "drag" else mover.chat(a + "-" + b)
-        expect = {b: "w" if mover is client else "b", a: None}
-        server.wait_board(expect)
-        client.wait_board(expect)
+    play_moves(client, server, [(client, "f1", "c4", "drag"), (server, "g8", "f6", "chat"),
+                                (client, "d2", "d3", "chat")])
     saved3 = os.path.join(server.dir, "game3.chess")
     server.save(saved3)
     check_game(saved3, {
@@ -592,6 +584,15 @@ def run(binary, root, shot_path, progs):
         "rows": [("1", "e2-e4", "e7-e5"), ("2", "Ng1-f3", "Nb8-c6"), ("3", "Bf1-c4", "Ng8-f6"),
                  ("4", "d2-d3", "")]})
     print("second pair done in %.1f s" % (time.monotonic() - t0))
+
+
+def play_moves(white, black, moves):
+    """Plays (mover, from, to, 'drag' or 'chat') in turn; each move must show on both boards."""
+    for mover, a, b, way in moves:
+        mover.drag(a, b) if way == "drag" else mover.chat(a + "-" + b)
+        expect = {b: "w" if mover is white else "b", a: None}
+        white.wait_board(expect)
+        black.wait_board(expect)
 
 
 def dialog_click(prog, regex, controls, *keys):
