@@ -214,8 +214,10 @@ int Road(int moves) {
     StartupMain(port.c_str());
     // the program never closes its socket; the client ends when it sees the end
     shutdown(Connection.peerSocket, SHUT_RDWR);
-    int status = 0;
-    waitpid(client, &status, 0);
+    // its figures are in the shared record; it need not close by itself
+    for (int i = 0; i < 200 && waitpid(client, nullptr, WNOHANG) == 0; ++i) usleep(10000);
+    kill(client, SIGKILL);
+    waitpid(client, nullptr, 0);
 
     std::vector<double> toApplied, toPainted, paint;
     for (int k = 0; k < shared->moves; ++k) {
