@@ -14,6 +14,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -240,7 +241,7 @@ int Road(int moves) {
 }
 
 int Startup(const char* self, int runs) {
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     const std::string dir = ScratchDir("startup");
     for (int i = 0; i < runs; ++i) {
         int fds[2];
@@ -259,12 +260,18 @@ int Startup(const char* self, int runs) {
         uint64_t painted = 0;
         const bool got = read(fds[0], &painted, sizeof painted) == static_cast<ssize_t>(sizeof painted);
         close(fds[0]);
-        waitpid(child, nullptr, 0);
-        if (got) ms.push_back(static_cast<double>(painted - t0) / 1e6);
+        // the child ends right after its first paint: its processor time is the start-up's
+        rusage usage{};
+        wait4(child, nullptr, 0, &usage);
+        if (!got) continue;
+        ms.push_back(static_cast<double>(painted - t0) / 1e6);
+        cpu.push_back(static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 +
+                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec));
     }
     std::vector<double> us;
     for (double m : ms) us.push_back(m * 1000.0);
     Report("server start-up: exec -> first painted board", us);
+    Report("  processor time of that start-up", cpu);
     return ms.size() == static_cast<size_t>(runs) ? 0 : 1;
 }
 
