@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/connection.h"
@@ -131,12 +132,30 @@ void Ok(DialogContext* dlg) {
     }
 }
 
-// The page lies beside the program; a copy from the resources stands in
-// when the current directory has none.
+// An installed program keeps its page in PREFIX/share/kchess, found from the
+// program's own path; empty when there is none.
+std::string InstalledHelpPage() {
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return {};
+    std::string page(exe, static_cast<size_t>(n));
+    page.erase(page.find_last_of('/') + 1);
+    page += "../share/kchess/KCHESS.HTM";
+    struct stat info {};
+    return stat(page.c_str(), &info) == 0 ? page : std::string();
+}
+
+// The page in the current directory comes first, then the installed one; a
+// copy from the resources stands in when there is neither.
 void Help() {
     const char* page = "KCHESS.HTM";
     struct stat info {};
     if (stat(page, &info) != 0) {
+        const std::string installed = InstalledHelpPage();
+        if (!installed.empty()) {
+            OpenHelpPage(installed.c_str());
+            return;
+        }
         std::vector<uint8_t> bytes;
         if (LoadResource("KCHESS.HTM", bytes))
             if (FILE* f = fopen(page, "wbx")) {

@@ -2,6 +2,9 @@
 // legality, and the full check verdict (which searches for a legal reply).
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+
+#include "net/peer.h"
 #include "platform/fake/fake_platform.h"
 #include "rules/game_state.h"
 #include "rules/rules.h"
@@ -52,6 +55,46 @@ void BM_VerdictMate(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(KingDanger(BLACK, false));
 }
 BENCHMARK(BM_VerdictMate);
+
+// One user move through the whole move attempt: the rules, the move text,
+// the check and mate verdict for the opponent, the move list and the message
+// to the peer (into a sink here). The position is put back between moves
+// outside the timing.
+struct UserMove {
+    const char* name;
+    const char* fen;
+    uint32_t side;
+    Square from, to;
+};
+const UserMove userMoves[] = {
+    {"opening_pawn_e2e4", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", WHITE, {1, 4}, {3, 4}},
+    {"middle_game_knight", MIDDLE, WHITE, {2, 2}, {4, 1}},
+    {"capture_dxc5_check_free", "r1bq1rk1/pp2bppp/2n1pn2/2pp4/2PP4/2N1PN2/PP3PPP/R2QKB1R", WHITE, {3, 3}, {4, 2}},
+    {"queen_gives_check", "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5Q2/PPPP1PPP/RNB1KBNR", WHITE, {2, 5}, {6, 5}},
+    {"queen_gives_mate", "r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR", WHITE, {4, 7}, {6, 5}},
+    {"castle_king_side", "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R", WHITE, {0, 4}, {0, 6}},
+    {"promotion_default_queen", "8/4P2k/8/8/8/8/8/4K3", WHITE, {6, 4}, {7, 4}},
+    {"refused_king_in_danger", "4k3/8/8/8/8/8/3r4/4K3", WHITE, {0, 4}, {0, 3}},
+};
+
+void BM_UserMove(benchmark::State& state) {
+    const UserMove& m = userMoves[state.range(0)];
+    SetPeerSink([](const uint8_t*, size_t) {});
+    Setup(m.fen, m.side);
+    const GameStateRecord saved = GameState;
+    for (auto _ : state) {
+        state.PauseTiming();
+        FakeReset();
+        GameState = saved;
+        GameState.moveFrom = m.from;
+        GameState.moveTo = m.to;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(AttemptMove(false, false));
+    }
+    state.SetLabel(m.name);
+    SetPeerSink({});
+}
+BENCHMARK(BM_UserMove)->DenseRange(0, static_cast<int>(sizeof userMoves / sizeof userMoves[0]) - 1);
 
 }  // namespace
 

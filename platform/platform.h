@@ -264,3 +264,7 @@ enum TextCorner { TEXT_TOP_LEFT = 0, TEXT_BOTTOM_RIGHT = 1 };
 // Short text of the given pixel height, inside the rectangle at one corner.
 void PaintSmallText(int left, int top, int right, int bottom, const char* text, Rgb color, int pixelHeight,
                     int corner);
+
+// Benchmarks: the same paint into an image kept from call to call, without
+// handing the pixels out.
+bool PaintBoardOffscreen(int width, int height);

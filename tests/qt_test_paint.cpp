@@ -174,6 +174,24 @@ TEST_F(QtPaintTest, PiecesAreDrawnInTheirColoursAndCentred) {
     EXPECT_EQ(InkOn(img, "d5", Settings.whitePieceColor, Settings.whiteBoxColor).other, 0);
 }
 
+// Glyphs are drawn once and copied afterwards: a new colour or size must not
+// bring back the old picture.
+TEST_F(QtPaintTest, APaintAfterAColourOrSizeChangeShowsTheNewOne) {
+    const Rgb before = Settings.whitePieceColor;
+    Render();
+    Settings.whitePieceColor = MakeRgb(250, 200, 0);
+    Image img = Render();
+    EXPECT_GT(InkOn(img, "e1", Settings.whitePieceColor, Settings.blackBoxColor).count, CW * CH / 8);
+    EXPECT_EQ(InkOn(img, "e1", before, Settings.blackBoxColor, 0).count, 0);
+
+    const int full = InkOn(img, "e1", Settings.whitePieceColor, Settings.blackBoxColor).bottom -
+                     InkOn(img, "e1", Settings.whitePieceColor, Settings.blackBoxColor).top;
+    SetPiecesFontHeight((std::min(CW, CH) - 2) / 2);
+    img = Render();
+    const Ink half = InkOn(img, "e1", Settings.whitePieceColor, Settings.blackBoxColor);
+    EXPECT_LE(half.bottom - half.top, full * 2 / 3);
+}
+
 TEST_F(QtPaintTest, KingsOfBothColoursHaveTheSameShape) {
     // Put both kings on squares of one colour: their ink boxes must match.
     ClearGameState();

@@ -428,3 +428,4 @@ bool LoadResource(const char* name, std::vector<uint8_t>& bytes) {
 }
 void PlaySoundFile(const char*) { ++st.sounds; }
 bool RenderBoardImage(int, int, std::vector<Rgb>&) { return false; }
+bool PaintBoardOffscreen(int, int) { return false; }

@@ -31,6 +31,7 @@
 #include <atomic>
 #include <cctype>
 #include <map>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -361,7 +362,7 @@ QPainterPath GlyphPath(const QRectF& rect, char ch) {
     return path;
 }
 
-void DrawGlyph(QPainter& p, const QRectF& rect, char ch, const QColor& fill, const QColor& outline) {
+void DrawGlyphPath(QPainter& p, const QRectF& rect, char ch, const QColor& fill, const QColor& outline) {
     const QPainterPath path = GlyphPath(rect, ch);
     const qreal pen = std::clamp(kq::PiecesFont().pixelSize() / 48.0, 1.0, 1.5);
     p.save();
@@ -369,6 +370,31 @@ void DrawGlyph(QPainter& p, const QRectF& rect, char ch, const QColor& fill, con
     p.fillPath(path, fill);
     p.strokePath(path, QPen(outline, pen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.restore();
+}
+
+// Filling and stroking a glyph's curves is most of a board paint: each glyph
+// is drawn once per font, size and colours into an image and copied from there.
+using GlyphKey = std::tuple<QString, char, int, int, QRgb, QRgb>;
+std::map<GlyphKey, QImage> glyphCache;
+
+void DrawGlyph(QPainter& p, const QRectF& rect, char ch, const QColor& fill, const QColor& outline) {
+    const QRect whole = rect.toRect();
+    if (QRectF(whole) != rect || whole.isEmpty() || p.transform().type() > QTransform::TxTranslate) {
+        DrawGlyphPath(p, rect, ch, fill, outline);
+        return;
+    }
+    const GlyphKey key{kq::PiecesFont().key(), ch, whole.width(), whole.height(), fill.rgba(), outline.rgba()};
+    auto it = glyphCache.find(key);
+    if (it == glyphCache.end()) {
+        if (glyphCache.size() >= 256) glyphCache.clear();
+        QImage image(whole.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter q(&image);
+        DrawGlyphPath(q, QRectF(0, 0, whole.width(), whole.height()), ch, fill, outline);
+        q.end();
+        it = glyphCache.emplace(key, std::move(image)).first;
+    }
+    p.drawImage(whole.topLeft(), it->second);
 }
 
 }  // namespace
@@ -500,7 +526,15 @@ void GetClientSize(int* width, int* height) {
 
 void RepaintMainWindow() {
     kq::OnUi([] {
-        if (w.board && !painting) w.board->repaint();
+        if (!w.board || painting) return;
+        // The board only: the lists, the log and the chat line repaint
+        // themselves when their contents change, and painting them here with
+        // every move costs more than the board.
+        QRegion region(w.board->rect());
+        for (QWidget* child : {static_cast<QWidget*>(w.clocks), static_cast<QWidget*>(w.moves),
+                               static_cast<QWidget*>(w.log), static_cast<QWidget*>(w.chat)})
+            if (child && child->isVisible()) region -= child->geometry();
+        w.board->repaint(region);
     });
 }
 
@@ -719,25 +753,44 @@ bool MenuItemChecked(int id) {
 
 void PaintNow() { RepaintMainWindow(); }
 
+namespace {
+
+// Paints the board into the image as the window would at the image's size.
+bool PaintInto(QImage& image) {
+    if (!w.handlers.onPaint || painting) return false;
+    image.fill(kq::ToQColor(w.background));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    painter = &p;
+    painting = true;
+    overrideWidth = image.width();
+    overrideHeight = image.height();
+    w.handlers.onPaint();
+    overrideWidth = overrideHeight = -1;
+    painting = false;
+    painter = nullptr;
+    return true;
+}
+
+}  // namespace
+
+bool PaintBoardOffscreen(int width, int height) {
+    return kq::OnUi([&] {
+        kq::EnsureApp();
+        static QImage image;
+        if (width <= 0 || height <= 0) return false;
+        if (image.width() != width || image.height() != height) image = QImage(width, height, QImage::Format_RGB32);
+        return PaintInto(image);
+    });
+}
+
 bool RenderBoardImage(int width, int height, std::vector<Rgb>& pixels) {
     return kq::OnUi([&] {
         kq::EnsureApp();
         if (!w.handlers.onPaint || width <= 0 || height <= 0 || painting) return false;
         QImage image(width, height, QImage::Format_RGB32);
-        image.fill(kq::ToQColor(w.background));
-        {
-            QPainter p(&image);
-            p.setRenderHint(QPainter::Antialiasing, true);
-            p.setRenderHint(QPainter::TextAntialiasing, true);
-            painter = &p;
-            painting = true;
-            overrideWidth = width;
-            overrideHeight = height;
-            w.handlers.onPaint();
-            overrideWidth = overrideHeight = -1;
-            painting = false;
-            painter = nullptr;
-        }
+        PaintInto(image);
         pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
         for (int y = 0; y < height; ++y) {
             const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
