@@ -73,8 +73,7 @@ void ApplyMove(const uint8_t* msg) {
     SaveUndoPoint(mover);
 
     SetLastMove(m.fromRow, m.fromCol, m.toRow, m.toCol);
-    uint32_t& count = mover == WHITE ? GameState.whiteMoveCount : GameState.blackMoveCount;
-    ++count;
+    const uint32_t count = CountMove(mover);
 
     int32_t* board = GameState.board;
     const int from = CellIndex(m.fromRow, m.fromCol);
@@ -123,8 +122,7 @@ void ApplyCastle(const uint8_t* msg) {
     const uint32_t mover = GameState.sideToMove;
     SaveUndoPoint(mover);
 
-    uint32_t& count = mover == WHITE ? GameState.whiteMoveCount : GameState.blackMoveCount;
-    ++count;
+    const uint32_t count = CountMove(mover);
     const bool queenSide = m.queenSide != 0;
     char text[MOVE_TEXT_SIZE] = {};
     snprintf(text, sizeof text, "%u.%s", count, queenSide ? "O-O-O" : "O-O");

@@ -377,6 +377,8 @@ TEST_F(SavedGameTest, FilesThatAreNotSoundAreRefusedAndChangeNothing) {
         {"cell outside the squares", with(5 + 4 * 80, 0x80000000u)},
         {"side to move 2", with(329, 2)},
         {"saver colour -1", with(333, 0xFFFFFFFFu)},
+        {"white move count wraps", with(345, 0xFFFFFFFFu)},
+        {"black move count over the bound", with(349, MAX_MOVE_COUNT + 1)},
         {"not a load message", [&] { Bytes b = good; b[0] = MSG_CHAT; return b; }()},
     };
 

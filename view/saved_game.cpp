@@ -140,7 +140,8 @@ bool LoadedGameIsValid(const uint8_t* header, size_t blockBytes) {
     if (h.moveListBytes > MAX_MOVE_LIST_BYTES || h.moveListBytes != blockBytes) return false;
     for (int32_t cell : h.board)
         if (cell < EMPTY || cell > B_KING) return false;
-    return h.sideToMove <= BLACK && h.saverColour <= BLACK;
+    return h.sideToMove <= BLACK && h.saverColour <= BLACK && h.whiteMoveCount <= MAX_MOVE_COUNT &&
+           h.blackMoveCount <= MAX_MOVE_COUNT;
 }
 
 void InstallLoadedGame(const uint8_t* header, const uint8_t* block, size_t blockBytes, bool asClient) {

@@ -12,7 +12,7 @@ void LoadGame();
 
 // Checks a 372-byte header (type byte at offset 0) for a block of blockBytes:
 // moveListBytes within MAX_MOVE_LIST_BYTES and equal to what is there, board
-// cells and colours in range. False means: refuse it, change nothing.
+// cells, colours and move counts in range. False means: refuse it, change nothing.
 // The type and length bytes are not looked at. A moveListBytes that is not a
 // multiple of 30 passes: its whole rows are taken and the rest is ignored.
 bool LoadedGameIsValid(const uint8_t* header, size_t blockBytes);
