@@ -1,6 +1,8 @@
 // Colour settings, kept in KCHESS.INI in the current directory.
 #pragma once
 
+#include <string>
+
 #include "platform/platform.h"
 
 struct SettingsRecord {
@@ -23,6 +25,8 @@ constexpr const char* SETTINGS_SECTION = "General";
 // Reads the eight keys (awc, abc, wc, bc, wwc, bbc, bg, fg); missing ones keep
 // their current value.
 void LoadSettings(const char* path = SETTINGS_FILE);
+// The same on the file's contents.
+void LoadSettingsText(const std::string& text);
 // Stores value in the field of key and writes that one key to the file.
 void StoreSetting(const char* key, Rgb value, const char* path = SETTINGS_FILE);
 

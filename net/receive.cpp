@@ -268,6 +268,17 @@ void ApplyMessage(const uint8_t* msg) {
     }
 }
 
+}  // namespace
+
+void ApplyWholeMessage(const uint8_t* message, const uint8_t* block, size_t blockBytes) {
+    if (message[0] == MSG_LOAD_GAME)
+        ApplyLoadGame(message, block, blockBytes);
+    else
+        ApplyMessage(message);
+}
+
+namespace {
+
 // The peer is gone between two messages (or sent something that cannot be
 // framed): the game stops, the program stays open.
 void ConnectionEnded() {
@@ -355,10 +366,10 @@ void ReceiveLoop() {
                 ConnectionBrokenInMessage();
                 return;
             }
-            RunOnUiThread([&] { ApplyLoadGame(message.data(), block.data(), blockBytes); });
+            RunOnUiThread([&] { ApplyWholeMessage(message.data(), block.data(), blockBytes); });
             continue;
         }
-        RunOnUiThread([&] { ApplyMessage(message.data()); });
+        RunOnUiThread([&] { ApplyWholeMessage(message.data(), nullptr, 0); });
     }
 }
 

@@ -189,16 +189,19 @@ void LoadGame() {
     if (!ChooseOpenFile(path, sizeof path)) return;
 
     std::vector<uint8_t> bytes;
+    if (!ReadSavedGameFile(path, bytes) || !LoadGameBytes(bytes)) ShowMessage("Could not open game !");
+}
+
+bool LoadGameBytes(const std::vector<uint8_t>& bytes) {
     // The file is the load message as it goes to the peer: its type byte
     // must be that message's, or the peer would read a different message.
-    if (!ReadSavedGameFile(path, bytes) || bytes.size() < LOAD_GAME_SIZE || bytes[0] != MSG_LOAD_GAME ||
-        !LoadedGameIsValid(bytes.data(), bytes.size() - LOAD_GAME_SIZE)) {
-        ShowMessage("Could not open game !");
-        return;
-    }
+    if (bytes.size() < LOAD_GAME_SIZE || bytes[0] != MSG_LOAD_GAME ||
+        !LoadedGameIsValid(bytes.data(), bytes.size() - LOAD_GAME_SIZE))
+        return false;
     const size_t blockBytes = bytes.size() - LOAD_GAME_SIZE;
     InstallLoadedGame(bytes.data(), bytes.data() + LOAD_GAME_SIZE, blockBytes, false);
     // Header and block in one call: nothing may come between them on the wire.
     SendToPeer(bytes.data(), bytes.size());
     RepaintMainWindow();
+    return true;
 }

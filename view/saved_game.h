@@ -3,12 +3,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // No real game has a move list anywhere near this long; a larger block is refused.
 constexpr uint32_t MAX_MOVE_LIST_BYTES = 30 * 10000;
 
 void SaveGame();
 void LoadGame();
+// LoadGame once the file is read: checks, installs and sends its bytes;
+// false (nothing changed) when they are not a sound game.
+bool LoadGameBytes(const std::vector<uint8_t>& bytes);
 
 // Checks a 372-byte header (type byte at offset 0) for a block of blockBytes:
 // moveListBytes within MAX_MOVE_LIST_BYTES and equal to what is there, board
