@@ -241,3 +241,21 @@ TEST_F(HostilePeer, SecondClientOfAServerThatHasOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stop signal in the first moments of a run, right when its font file has
+// been written, still ends the run cleanly and takes the file away.
+TEST(StopSignal, AtOnceAfterTheFontFileAppearsRemovesIt) {
+    ASSERT_EQ(access(ProgramPath().c_str(), X_OK), 0) << "build the kchess target first: " << ProgramPath();
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        ProgramRun run("early_signal", {std::to_string(UnusedPort())});
+        ASSERT_TRUE(run.WaitForWindow(20));
+        kill(run.pid, SIGTERM);
+        EXPECT_EQ(run.Wait(20), 0);
+        EXPECT_TRUE(FontFiles(run.dir).empty());
+    }
+}
+
+}  // namespace
