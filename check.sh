@@ -69,9 +69,10 @@ fuzz_one() {
         -max_total_time="$seconds" -print_final_stats=1 \
         -artifact_prefix="$scratch/artifacts/$name/" >"$log" 2>&1 || rc=$?
     local stats
-    stats=$(grep -E '^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb)' "$log" | tr '\n' ' ' || true)
+    stats=$(grep -E '^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb)' "$log" |
+        sed -E 's/^stat::([a-z_]+):[[:space:]]+/\1=/' | tr '\n' ' ' || true)
     local cov
-    cov=$(grep -E '^#[0-9]+ +DONE' "$log" | tail -1 || true)
+    cov=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1 | grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [^ ]+' || true)
     if [ "$rc" -ne 0 ] || ls "$scratch/artifacts/$name/"* >/dev/null 2>&1; then
         cp "$scratch/artifacts/$name/"* build-fuzz/findings/ 2>/dev/null || true
         echo "FUZZ FINDING in $name (exit $rc):"
