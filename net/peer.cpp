@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 
@@ -13,6 +14,7 @@ namespace {
 std::mutex sinkMutex;
 PeerSink peerSink;
 std::mutex socketSendMutex;   // the UI thread and the receive thread both send
+std::atomic<bool> sendGaveUp{false};
 
 // false when the peer took nothing for SEND_STALL_MS; a failed send counts as
 // sent: the receive side notices the broken connection.
@@ -56,8 +58,14 @@ void SendToPeer(const uint8_t* bytes, size_t size) {
     if (socket < 0) return;
     // Messages from the two threads must not interleave on the wire.
     std::lock_guard<std::mutex> lock(socketSendMutex);
-    if (!SendUnlessStalled(socket, bytes, size)) shutdown(socket, SHUT_RDWR);
+    if (!SendUnlessStalled(socket, bytes, size)) {
+        sendGaveUp = true;
+        shutdown(socket, SHUT_RDWR);
+    }
 }
+
+bool SendGaveUp() { return sendGaveUp; }
+void ForgetSendStall() { sendGaveUp = false; }
 
 long SendAll(int socket, const uint8_t* buffer, size_t length, int flags) {
     size_t sent = 0;

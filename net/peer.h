@@ -17,6 +17,10 @@ constexpr int SEND_STALL_MS = 5000;
 void SendToPeer(const uint8_t* bytes, size_t size);
 inline void SendToPeer(const std::vector<uint8_t>& bytes) { SendToPeer(bytes.data(), bytes.size()); }
 
+// True once a stalled send gave the connection up; a new connection forgets it.
+bool SendGaveUp();
+void ForgetSendStall();
+
 using PeerSink = std::function<void(const uint8_t*, size_t)>;
 void SetPeerSink(PeerSink sink);   // empty: back to the socket
 

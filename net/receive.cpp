@@ -291,6 +291,11 @@ void ConnectionEnded() {
 
 // The connection broke inside a message: the program closes.
 void ConnectionBrokenInMessage() {
+    // This PC gave the connection up itself (the peer stopped reading): no break of the peer's.
+    if (SendGaveUp()) {
+        ConnectionEnded();
+        return;
+    }
     RunOnUiThread([] { GameMessage("Connection is terminated !"); });
     PostToUiThread([] { CloseMainWindow(); });
 }
@@ -383,6 +388,7 @@ void ReceiveThread() {
 }  // namespace
 
 void StartReceiveThread() {
+    ForgetSendStall();
     {
         std::lock_guard<std::mutex> lock(threadsMutex);
         ++threadsRunning;

@@ -57,7 +57,8 @@ struct ClientRun {
         Bytes answer;
         return PeerReadMessage(peer, answer, 10000) && answer[0] == MSG_DRAW_ANSWER;
     }
-    bool StillRunning() { return run.Wait(0.5) == -1; }
+    // Not ended by itself within `seconds`.
+    bool StillRunning(double seconds = 1.5) { return run.Wait(seconds) == -1; }
     // SIGTERM ends it with 0 within a few seconds.
     bool EndsOnSigterm() {
         kill(run.pid, SIGTERM);
@@ -204,7 +205,7 @@ TEST_F(HostilePeer, PeerStopsReadingWhileTheProgramSends) {
     // The program gives up within its stall limit after the buffer filled.
     EXPECT_TRUE(ProgramHangsUp(c.peer, 30000)) << "the program never gave the connection up";
     EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 40.0);
-    EXPECT_TRUE(c.StillRunning());
+    EXPECT_TRUE(c.StillRunning(3)) << "the program closed: giving up is no break inside a message";
     EXPECT_TRUE(c.EndsOnSigterm());
 }
 

@@ -7,7 +7,9 @@
 #include <future>
 #include <vector>
 
+#include "app/connection.h"
 #include "net/peer.h"
+#include "platform/platform.h"
 #include "net/wire.h"
 #include "support/net_fixture.h"
 
@@ -39,6 +41,36 @@ TEST_F(SendStallTest, APeerThatStopsReadingEndsTheConnectionWithinTheLimit) {
     ASSERT_TRUE(JoinReceiveThreadForTests(10000, [] { FakePumpUi(10); }));
     EXPECT_EQ(GameMessages(), std::vector<std::string>({"Connection is terminated !"}));
     EXPECT_EQ(Connection.connected, 0);
+    EXPECT_EQ(GameState.inGame, 0);
+}
+
+// The peer stalls with part of a message sent: giving up is this PC's own
+// decision, so the game ends as between two messages and the program stays.
+TEST_F(SendStallTest, GivingUpInsideAnIncomingMessageKeepsTheProgramOpen) {
+    static bool closed;
+    closed = false;
+    MainWindowSpec spec{"Korvax Chess", nullptr, 0, nullptr, 0, {}};
+    spec.handlers.onClose = [] { closed = true; };
+    CreateMainWindow(spec);
+    const int small = 4096;
+    setsockopt(link.local, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    setsockopt(link.peer, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    StartReceiving();
+    const std::vector<uint8_t> part = {MSG_MOVE, 41, 0};
+    ASSERT_TRUE(PeerWrite(link.peer, part));
+
+    std::vector<uint8_t> chat;
+    EncodeChat("a chat line that nobody reads", chat);
+    auto sending = std::async(std::launch::async, [&] {
+        for (int i = 0; i < 2000; ++i) SendToPeer(chat);
+    });
+    const bool ended = sending.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    if (!ended) shutdown(link.peer, SHUT_RDWR);
+    ASSERT_TRUE(ended) << "the send never gave up";
+    ASSERT_TRUE(JoinReceiveThreadForTests(10000, [] { FakePumpUi(10); }));
+    FakePumpUi(50);
+    EXPECT_FALSE(closed) << "the program closed";
+    EXPECT_EQ(GameMessages(), std::vector<std::string>({"Connection is terminated !"}));
     EXPECT_EQ(GameState.inGame, 0);
 }
 
