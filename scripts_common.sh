@@ -1,5 +1,7 @@
 # Shared by run.sh and test.sh: installs the Debian packages the build needs.
 KCHESS_PACKAGES="cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev qt6-multimedia-dev libgl-dev fonts-dejavu-core"
+# check.sh also needs clang with its fuzzer and sanitizer runtimes.
+KCHESS_CHECK_PACKAGES="clang libclang-rt-14-dev"
 
 kchess_install_packages() {
     local missing=()

@@ -48,14 +48,7 @@ bool SameName(const std::string& a, const char* b) {
     return true;
 }
 
-bool ReadLines(const char* path, std::vector<Line>& lines) {
-    FILE* f = fopen(path, "rb");
-    if (!f) return false;
-    std::string data;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) data.append(buffer, n);
-    fclose(f);
+void SplitLines(const std::string& data, std::vector<Line>& lines) {
     size_t pos = 0;
     while (pos < data.size()) {
         const size_t nl = data.find('\n', pos);
@@ -74,6 +67,17 @@ bool ReadLines(const char* path, std::vector<Line>& lines) {
         }
         lines.push_back(line);
     }
+}
+
+bool ReadLines(const char* path, std::vector<Line>& lines) {
+    FILE* f = fopen(path, "rb");
+    if (!f) return false;
+    std::string data;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) data.append(buffer, n);
+    fclose(f);
+    SplitLines(data, lines);
     return true;
 }
 
@@ -154,11 +158,7 @@ bool WriteLines(const char* path, const std::vector<Line>& lines) {
     return true;
 }
 
-}  // namespace
-
-bool ReadSettingValue(const char* path, const char* section, const char* key, uint32_t* value) {
-    std::vector<Line> lines;
-    if (!ReadLines(path, lines)) return false;
+bool FindSettingValue(const std::vector<Line>& lines, const char* section, const char* key, uint32_t* value) {
     size_t header = 0, end = 0;
     if (!FindSection(lines, section, header, end)) return false;
     std::string k, v;
@@ -170,6 +170,22 @@ bool ReadSettingValue(const char* path, const char* section, const char* key, ui
         return true;
     }
     return false;
+}
+
+void TakeSettings(const std::vector<Line>& lines) {
+    for (const KeyField& kf : keyFields) {
+        uint32_t value = 0;
+        if (FindSettingValue(lines, SETTINGS_SECTION, kf.key, &value)) Settings.*kf.field = value;
+    }
+    uint32_t coordinates = 0;
+    if (FindSettingValue(lines, SETTINGS_SECTION, COORDINATES_KEY, &coordinates)) Settings.showCoordinates = coordinates != 0;
+}
+
+}  // namespace
+
+bool ReadSettingValue(const char* path, const char* section, const char* key, uint32_t* value) {
+    std::vector<Line> lines;
+    return ReadLines(path, lines) && FindSettingValue(lines, section, key, value);
 }
 
 bool WriteSettingValue(const char* path, const char* section, const char* key, const char* value) {
@@ -206,12 +222,14 @@ bool WriteSettingValue(const char* path, const char* section, const char* key, c
 }
 
 void LoadSettings(const char* path) {
-    for (const KeyField& kf : keyFields) {
-        uint32_t value = 0;
-        if (ReadSettingValue(path, SETTINGS_SECTION, kf.key, &value)) Settings.*kf.field = value;
-    }
-    uint32_t coordinates = 0;
-    if (ReadSettingValue(path, SETTINGS_SECTION, COORDINATES_KEY, &coordinates)) Settings.showCoordinates = coordinates != 0;
+    std::vector<Line> lines;
+    if (ReadLines(path, lines)) TakeSettings(lines);
+}
+
+void LoadSettingsText(const std::string& text) {
+    std::vector<Line> lines;
+    SplitLines(text, lines);
+    TakeSettings(lines);
 }
 
 void StoreShowCoordinates(bool show, const char* path) {

@@ -1,6 +1,8 @@
 // Colour settings, kept in KCHESS.INI in the current directory.
 #pragma once
 
+#include <string>
+
 #include "platform/platform.h"
 
 struct SettingsRecord {
@@ -27,6 +29,8 @@ void LoadSettings(const char* path = SETTINGS_FILE);
 constexpr const char* COORDINATES_KEY = "coords";
 // "Show coordinates": the field and its key, written at once.
 void StoreShowCoordinates(bool show, const char* path = SETTINGS_FILE);
+// The same on the file's contents.
+void LoadSettingsText(const std::string& text);
 // Stores value in the field of key and writes that one key to the file.
 void StoreSetting(const char* key, Rgb value, const char* path = SETTINGS_FILE);
 

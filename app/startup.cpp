@@ -348,6 +348,8 @@ int StartupMain(const char* commandLine) {
     }
     if (Connection.role == ROLE_SERVER ? !OpenServer() : !OpenClient()) return 0;
 
+    // Before the font file exists: a stop signal from then on still removes it.
+    WatchStopSignals();
     char fontFile[100] = {};
     InstallPieceFont(fontFile, sizeof fontFile);
     ResetBoard();
@@ -356,7 +358,6 @@ int StartupMain(const char* commandLine) {
         RemovePieceFont(fontFile);
         return 0;
     }
-    WatchStopSignals();
     // Only now: a client accepted at once finds the window to retitle and to
     // send the first "New game" to.
     if (Connection.role == ROLE_SERVER) {

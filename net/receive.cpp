@@ -148,8 +148,7 @@ void ApplyMove(const uint8_t* msg) {
     SaveUndoPoint(mover);
 
     SetLastMove(m.fromRow, m.fromCol, m.toRow, m.toCol);
-    uint32_t& count = mover == WHITE ? GameState.whiteMoveCount : GameState.blackMoveCount;
-    ++count;
+    const uint32_t count = CountMove(mover);
 
     int32_t* board = GameState.board;
     const int from = CellIndex(m.fromRow, m.fromCol);
@@ -209,8 +208,7 @@ void ApplyCastle(const uint8_t* msg) {
     const uint32_t mover = GameState.sideToMove;
     SaveUndoPoint(mover);
 
-    uint32_t& count = mover == WHITE ? GameState.whiteMoveCount : GameState.blackMoveCount;
-    ++count;
+    const uint32_t count = CountMove(mover);
     char text[MOVE_TEXT_SIZE] = {};
     snprintf(text, sizeof text, "%u.%s", count, queenSide ? "O-O-O" : "O-O");
     AddMoveToList(mover == WHITE ? MOVE_COLUMN_WHITE : MOVE_COLUMN_BLACK, text);
@@ -362,6 +360,17 @@ void ApplyMessage(const uint8_t* msg) {
     }
 }
 
+}  // namespace
+
+void ApplyWholeMessage(const uint8_t* message, const uint8_t* block, size_t blockBytes) {
+    if (message[0] == MSG_LOAD_GAME)
+        ApplyLoadGame(message, block, blockBytes);
+    else
+        ApplyMessage(message);
+}
+
+namespace {
+
 // The peer is gone between two messages (or sent something that cannot be
 // framed): the game stops, the program stays open.
 // The title must not go on naming a peer that is gone.
@@ -378,6 +387,11 @@ void ConnectionEnded() {
 
 // The connection broke inside a message: the program closes.
 void ConnectionBrokenInMessage() {
+    // This PC gave the connection up itself (the peer stopped reading): no break of the peer's.
+    if (SendGaveUp()) {
+        ConnectionEnded();
+        return;
+    }
     RunOnUiThread([] {
         GameMessage("Connection is terminated !");
         SetMainWindowTitle(NOT_CONNECTED_TITLE);
@@ -457,10 +471,10 @@ void ReceiveLoop() {
                 ConnectionBrokenInMessage();
                 return;
             }
-            RunOnUiThread([&] { ApplyLoadGame(message.data(), block.data(), blockBytes); });
+            RunOnUiThread([&] { ApplyWholeMessage(message.data(), block.data(), blockBytes); });
             continue;
         }
-        RunOnUiThread([&] { ApplyMessage(message.data()); });
+        RunOnUiThread([&] { ApplyWholeMessage(message.data(), nullptr, 0); });
     }
 }
 
@@ -474,6 +488,7 @@ void ReceiveThread() {
 }  // namespace
 
 void StartReceiveThread() {
+    ForgetSendStall();
     {
         std::lock_guard<std::mutex> lock(threadsMutex);
         ++threadsRunning;

@@ -54,3 +54,9 @@ int KindOfCode(int32_t code) {
     if (code >= 8 && code <= 13) return code - 7;
     return 0;
 }
+
+uint32_t CountMove(uint32_t side) {
+    uint32_t& count = side == WHITE ? GameState.whiteMoveCount : GameState.blackMoveCount;
+    if (count < MAX_MOVE_COUNT) ++count;
+    return count;
+}

@@ -58,6 +58,12 @@ struct GameStateRecord {
 
 extern GameStateRecord GameState;
 
+// No game reaches this many moves of one side (the longest possible game is
+// far shorter); a larger count from a file or the peer is refused.
+constexpr uint32_t MAX_MOVE_COUNT = 10000;
+// Counts one more move of `side`, never past MAX_MOVE_COUNT; the new count.
+uint32_t CountMove(uint32_t side);
+
 // Back to the program-start values (tests and start-up).
 void ClearGameState();
 // All 81 cells 0, lastMove cleared, start position, window repainted.

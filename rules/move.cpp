@@ -119,7 +119,6 @@ void FinishTurn(uint32_t mover) {
 }
 
 int MoveColumn(uint32_t side) { return side == WHITE ? MOVE_COLUMN_WHITE : MOVE_COLUMN_BLACK; }
-uint32_t& MoveCounter(uint32_t side) { return side == WHITE ? GameState.whiteMoveCount : GameState.blackMoveCount; }
 
 // The castling conditions, in the order the player is told about them.
 bool CheckCastling(Form form, uint32_t side, bool queenSide) {
@@ -153,8 +152,7 @@ bool CarryOutCastling(uint32_t side, bool queenSide) {
     const int rookFrom = queenSide ? 0 : 7;
     const int rookTo = queenSide ? 3 : 5;
 
-    uint32_t& counter = MoveCounter(side);
-    ++counter;
+    const uint32_t counter = CountMove(side);
     char text[MOVE_TEXT_SIZE] = {};
     snprintf(text, sizeof text, "%u.%s", counter, queenSide ? "O-O-O" : "O-O");
     AddMoveToList(MoveColumn(side), text);
@@ -192,8 +190,7 @@ bool CarryOutMove(uint32_t side, Square from, Square to, const PawnMove& pawn) {
         Cell(from.row, to.col) = EMPTY;
     }
 
-    uint32_t& counter = MoveCounter(side);
-    ++counter;
+    const uint32_t counter = CountMove(side);
     char text[MOVE_TEXT_SIZE] = {};
     WriteMoveText(text, sizeof text, counter, from, to);
 

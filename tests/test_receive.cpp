@@ -747,6 +747,12 @@ TEST_F(ReceiveTest, LoadedGameWithOutOfRangeValuesIsIgnoredAndTheStreamFollowed)
     b = LoadBytes(1, 0, {"1|e2-e4|"});
     PutI32(b.data(), 5 + 4 * CellIndex(3, 3), 99);
     hostile.push_back(b);   // piece code
+    for (size_t offset : {345u, 349u})
+        for (uint32_t count : {MAX_MOVE_COUNT + 1, 0xFFFFFFFFu}) {
+            b = LoadBytes(1, 0, {"1|e2-e4|"});
+            PutU32(b.data(), offset, count);
+            hostile.push_back(b);   // move counts
+        }
     for (size_t i = 0; i < hostile.size(); ++i) {
         SCOPED_TRACE(i);
         FakeReset();
@@ -764,6 +770,28 @@ TEST_F(ReceiveTest, LoadedGameWithOutOfRangeValuesIsIgnoredAndTheStreamFollowed)
                   std::vector<std::string>({"Ignored an invalid game from the peer.", "Remote side resigned !", "1-0"}));
         GameState.inGame = 1;
     }
+}
+
+// A count at its bound stays there: the move still reaches its row of the
+// list instead of wrapping to 0 and vanishing from it.
+TEST_F(ReceiveTest, MoveCountsStopAtTheirBound) {
+    ResetBoard();
+    GameState.inGame = 1;
+    GameState.whiteMoveCount = MAX_MOVE_COUNT;
+    GameState.blackMoveCount = MAX_MOVE_COUNT - 1;
+    Deliver(MoveBytes(1, 4, 3, 4, 0, 2, 4));
+    EXPECT_EQ(GameState.whiteMoveCount, MAX_MOVE_COUNT);
+    ASSERT_EQ(MoveListRowCount(), 1);
+    EXPECT_EQ(MoveRow(0), std::vector<std::string>({"1", "e2-e4", ""}));
+    Deliver(MoveBytes(6, 4, 4, 4, 0, 5, 4));
+    EXPECT_EQ(GameState.blackMoveCount, MAX_MOVE_COUNT);
+    EXPECT_EQ(MoveRow(1), std::vector<std::string>({"2", "", "e7-e5"}));
+
+    SetBoardFromFen("r3k2r/8/8/8/8/8/8/R3K2R");
+    GameState.sideToMove = WHITE;
+    Deliver(CastleBytes(false));
+    EXPECT_EQ(GameState.whiteMoveCount, MAX_MOVE_COUNT);
+    EXPECT_EQ(MoveRow(2), std::vector<std::string>({"3", "O-O", ""}));
 }
 
 // Fields without a range of their own: any queenSide other than 0 is the

@@ -324,6 +324,23 @@ TEST_F(RulesFixture, BlitzCreditGoesToTheMoverOnlyAndStaysInRange) {
     }
 }
 
+TEST_F(RulesFixture, MoveCountsStopAtTheirBound) {
+    StartGame("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R", WHITE);
+    GameState.whiteMoveCount = MAX_MOVE_COUNT;
+    ASSERT_TRUE(UserMove("e2", "e4"));
+    EXPECT_EQ(GameState.whiteMoveCount, MAX_MOVE_COUNT);
+    ASSERT_EQ(MoveListRowCount(), 1);
+    EXPECT_EQ(MoveListCell(0, 1), "e2-e4");
+
+    MoveListClear();
+    StartGame(CASTLE, BLACK);
+    GameState.blackMoveCount = MAX_MOVE_COUNT;
+    ASSERT_TRUE(UserMove("e8", "g8"));
+    EXPECT_EQ(GameState.blackMoveCount, MAX_MOVE_COUNT);
+    ASSERT_EQ(MoveListRowCount(), 1);
+    EXPECT_EQ(MoveListCell(0, 2), "O-O");
+}
+
 TEST_F(RulesFixture, CastlingRightsEndWithTheMovesThatEndThem) {
     struct Rights {
         const char* from;

@@ -149,7 +149,8 @@ bool LoadedGameIsValid(const uint8_t* header, size_t blockBytes) {
     if (h.moveListBytes > MAX_MOVE_LIST_BYTES || h.moveListBytes != blockBytes) return false;
     for (int32_t cell : h.board)
         if (cell < EMPTY || cell > B_KING) return false;
-    return h.sideToMove <= BLACK && h.saverColour <= BLACK;
+    return h.sideToMove <= BLACK && h.saverColour <= BLACK && h.whiteMoveCount <= MAX_MOVE_COUNT &&
+           h.blackMoveCount <= MAX_MOVE_COUNT;
 }
 
 void InstallLoadedGame(const uint8_t* header, const uint8_t* block, size_t blockBytes, bool asClient) {
@@ -225,12 +226,15 @@ void LoadGame() {
     if (!ChooseOpenFile(path, sizeof path)) return;
 
     std::vector<uint8_t> bytes;
+    if (!ReadSavedGameFile(path, bytes) || !LoadGameBytes(bytes)) ShowMessage("Could not open game !");
+}
+
+bool LoadGameBytes(const std::vector<uint8_t>& bytes) {
     // The file is the load message as it goes to the peer: its type byte
     // must be that message's, or the peer would read a different message.
-    if (!ReadSavedGameFile(path, bytes) || bytes.size() < LOAD_GAME_SIZE || bytes[0] != MSG_LOAD_GAME ||
-        !LoadedGameIsValid(bytes.data(), bytes.size() - LOAD_GAME_SIZE)) {
-        ShowMessage("Could not open game !");
-        return;
-    }
+    if (bytes.size() < LOAD_GAME_SIZE || bytes[0] != MSG_LOAD_GAME ||
+        !LoadedGameIsValid(bytes.data(), bytes.size() - LOAD_GAME_SIZE))
+        return false;
     InstallAndSendGame(bytes);
+    return true;
 }

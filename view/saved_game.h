@@ -14,10 +14,13 @@ constexpr uint32_t MAX_MOVE_LIST_BYTES = 30 * 10000;
 
 void SaveGame();
 void LoadGame();
+// LoadGame once the file is read: checks, installs and sends its bytes;
+// false (nothing changed) when they are not a sound game.
+bool LoadGameBytes(const std::vector<uint8_t>& bytes);
 
 // Checks a 372-byte header (type byte at offset 0) for a block of blockBytes:
 // moveListBytes within MAX_MOVE_LIST_BYTES and equal to what is there, board
-// cells and colours in range. False means: refuse it, change nothing.
+// cells, colours and move counts in range. False means: refuse it, change nothing.
 // The type and length bytes are not looked at. A moveListBytes that is not a
 // multiple of 30 passes: its whole rows are taken and the rest is ignored.
 bool LoadedGameIsValid(const uint8_t* header, size_t blockBytes);

@@ -15,6 +15,7 @@ struct Row {
 };
 
 struct State {
+    bool noSound = false;
     MessageBoxHook boxHook;
     DialogHook dialogHook;
     std::vector<MessageBoxCall> boxes;
@@ -87,6 +88,7 @@ struct DialogContext {
 };
 
 // ------------------------------------------------------------------ controls
+void FakeLeaveOutSound() { st.noSound = true; }
 void FakeReset() {
     st = State();
     uiThread = std::this_thread::get_id();
@@ -422,7 +424,7 @@ void OpenHelpPage(const char* path) { st.helpPages.push_back(path); }
 // ------------------------------------------------------------------ resources and sound
 // A stand-in sound so that the sound path runs; no font or page.
 bool LoadResource(const char* name, std::vector<uint8_t>& bytes) {
-    if (strcmp(name, "SND") != 0) return false;
+    if (strcmp(name, "SND") != 0 || st.noSound) return false;
     bytes = {'R', 'I', 'F', 'F'};
     return true;
 }

@@ -21,6 +21,10 @@ struct FakeTimer {
 // Clears all recorded state and makes the calling thread the UI thread.
 void FakeReset();
 
+// Until the next reset the sound resource is missing, so a move writes no
+// sound file (fuzzing keeps to memory).
+void FakeLeaveOutSound();
+
 // Every box shown since the last reset (also those answered by a hook).
 const std::vector<MessageBoxCall>& FakeBoxes();
 // Answers for the next boxes, in order; when empty a box gets its default answer.
