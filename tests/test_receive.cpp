@@ -779,16 +779,20 @@ TEST_F(ReceiveTest, MoveCountsStopAtTheirBound) {
     GameState.inGame = 1;
     GameState.whiteMoveCount = MAX_MOVE_COUNT;
     GameState.blackMoveCount = MAX_MOVE_COUNT - 1;
+    // Each move comes from the side to move, as the peer's own.
+    GameState.ownSide = BLACK;
     Deliver(MoveBytes(1, 4, 3, 4, 0, 2, 4));
     EXPECT_EQ(GameState.whiteMoveCount, MAX_MOVE_COUNT);
     ASSERT_EQ(MoveListRowCount(), 1);
     EXPECT_EQ(MoveRow(0), std::vector<std::string>({"1", "e2-e4", ""}));
+    GameState.ownSide = WHITE;
     Deliver(MoveBytes(6, 4, 4, 4, 0, 5, 4));
     EXPECT_EQ(GameState.blackMoveCount, MAX_MOVE_COUNT);
     EXPECT_EQ(MoveRow(1), std::vector<std::string>({"2", "", "e7-e5"}));
 
     SetBoardFromFen("r3k2r/8/8/8/8/8/8/R3K2R");
     GameState.sideToMove = WHITE;
+    GameState.ownSide = BLACK;
     Deliver(CastleBytes(false));
     EXPECT_EQ(GameState.whiteMoveCount, MAX_MOVE_COUNT);
     EXPECT_EQ(MoveRow(2), std::vector<std::string>({"3", "O-O", ""}));
