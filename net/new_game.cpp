@@ -113,8 +113,7 @@ void StartNewGame() {
     const uint32_t ownBefore = GameState.ownSide;
     const int choice = RunDialog(NewGameDialog, NewGameDialogProc, true);
     if (choice != 1 && choice != 9) return;
-    // The client was to move: its move may be on the way already.
-    if (GameState.sideToMove != ownBefore) GameState.peerMoveMayCross = 1;
+    if (ClientMoveMayBeOnItsWay(ownBefore)) GameState.peerMoveMayCross = 1;
 
     NewGameMessage message;
     message.type = GameState.blitz ? MSG_NEW_GAME_BLITZ : GameState.noTime ? MSG_NEW_GAME_NO_TIME : MSG_NEW_GAME_40_MOVES;

@@ -66,15 +66,14 @@ bool MoveIsValid(const MoveMessage& m) {
 // refuse, and the game must go on), but it must be a move the peer can make
 // at all: on its turn, with a piece of its own, and a promotion in its own
 // colour that finds a pawn of its own on its far rank.
-bool PeerMoveFits(const MoveMessage& m) {
-    const uint32_t peer = OtherSide(GameState.ownSide);
-    if (GameState.sideToMove != peer) return false;
+bool MoveFits(const MoveMessage& m, uint32_t mover) {
+    if (GameState.sideToMove != mover) return false;
     const int32_t piece = GameState.board[CellIndex(m.fromRow, m.fromCol)];
-    if (SideOfCode(piece) != static_cast<int>(peer)) return false;
+    if (SideOfCode(piece) != static_cast<int>(mover)) return false;
     if (m.promotion == 0) return true;
-    if (SideOfCode(m.promotion) != static_cast<int>(peer)) return false;
-    const int32_t pawn = peer == WHITE ? W_PAWN : B_PAWN;
-    const int far = FarRank(peer);
+    if (SideOfCode(m.promotion) != static_cast<int>(mover)) return false;
+    const int32_t pawn = mover == WHITE ? W_PAWN : B_PAWN;
+    const int far = FarRank(mover);
     if (piece == pawn && m.toRow == far) return true;
     for (int col = 0; col < 8; ++col) {
         const bool changed = (far == m.toRow && col == m.toCol) || (far == m.fromRow && col == m.fromCol);
@@ -82,6 +81,8 @@ bool PeerMoveFits(const MoveMessage& m) {
     }
     return false;
 }
+
+bool PeerMoveFits(const MoveMessage& m) { return MoveFits(m, OtherSide(GameState.ownSide)); }
 
 bool CastlingPiecesAtHome(uint32_t side, bool queenSide) {
     const int row = side == WHITE ? 0 : 7;
@@ -96,37 +97,76 @@ bool PeerCastlingFits(bool queenSide) {
     return GameState.sideToMove == peer && CastlingPiecesAtHome(peer, queenSide);
 }
 
-// Our own last move while no answer of the peer's has come after it.
-struct OwnMoveOut {
-    bool out = false;
-    bool castle = false;
-    bool queenSide = false;
-    Square from;
-};
+// ------------------------------------------------------------------ client moves crossing a game start
 
-OwnMoveOut UnansweredOwnMove() {
-    OwnMoveOut o;
-    const uint32_t own = GameState.ownSide;
-    const int32_t* last = GameState.lastMove;
-    if (!LastMoveUndo.valid || LastMoveUndo.mover != own || GameState.sideToMove == own) return o;
-    if (!OnBoard(last[0], last[1]) || !OnBoard(last[2], last[3])) return o;
-    o.out = true;
-    o.from = Square{last[0], last[1]};
-    const int32_t piece = LastMoveUndo.state.board[CellIndex(last[0], last[1])];
-    o.castle = KindOfCode(piece) == 6 && (last[3] - last[1] == 2 || last[1] - last[3] == 2);
-    o.queenSide = last[3] < last[1];
-    return o;
+// Server: a client move taken while one made before the client learned of
+// this game may still come.
+void TakePeerMove() {
+    if (!std::exchange(GameState.peerMoveMayCross, uint8_t{0})) return;
+    GameState.crossingLoggedGame = GameState.gameSerial;
+    GameMessage(CROSSED_BY_PEER);
 }
 
-// Whether the server, taking that move after its new game or load, would
-// find it fitting the position now on the board (the same test it puts to
-// any move of ours). Its own moves meanwhile cannot make a move fit that
-// does not fit here.
-bool ServerMayTakeIn(const OwnMoveOut& o) {
-    if (!o.out) return false;
+bool IsClient() { return Connection.role == ROLE_CLIENT; }
+
+// Client: whether the server may still take a sent move of an earlier game
+// into this one. It judges each on arrival with the position it then holds;
+// in step, the server waits for us only where we are to move, in the
+// position we see. The game start itself is judged whoever is to move, as
+// the server's first move may not have come yet.
+bool SentMoveMayFitHere(bool atGameStart) {
     const uint32_t own = GameState.ownSide;
-    if (o.castle) return CastlingPiecesAtHome(own, o.queenSide);
-    return SideAt(o.from.row, o.from.col) == static_cast<int>(own);
+    if (!atGameStart && GameState.sideToMove != own) return false;
+    if (GameState.sentMovesLost) return true;
+    for (int i = 0; i < GameState.sentMoveCount; ++i) {
+        const SentMove& s = GameState.sentMoves[i];
+        if (s.game == GameState.gameSerial) continue;
+        if (s.castle) {
+            if (CastlingPiecesAtHome(own, s.queenSide != 0)) return true;
+            continue;
+        }
+        MoveMessage m;
+        m.fromRow = s.from.row;
+        m.fromCol = s.from.col;
+        m.toRow = s.to.row;
+        m.toCol = s.to.col;
+        m.promotion = s.promotion;
+        const uint32_t saved = GameState.sideToMove;
+        GameState.sideToMove = own;
+        const bool fits = MoveFits(m, own);
+        GameState.sideToMove = saved;
+        if (fits) return true;
+    }
+    return false;
+}
+
+// Client: says so, once a game, where a sent move may cross into this game.
+void JudgeSentMoves(bool atGameStart) {
+    if (!IsClient() || GameState.crossingLoggedGame == GameState.gameSerial) return;
+    if (!SentMoveMayFitHere(atGameStart)) return;
+    GameState.crossingLoggedGame = GameState.gameSerial;
+    GameMessage(CROSSED_BY_OWN);
+}
+
+// Client: a move of the server's came. In step, and with our newest move
+// sent in this game, the server sent it after taking that move, so nothing
+// of ours is on its way any more. Out of step (after a crossing or an
+// ignored move here) its moves prove nothing.
+void ServerMoveCame() {
+    if (!IsClient()) return;
+    const bool inStep = GameState.crossingLoggedGame != GameState.gameSerial &&
+                        GameState.peerMoveIgnoredGame != GameState.gameSerial;
+    const int n = GameState.sentMoveCount;
+    if (inStep && n > 0 && GameState.sentMoves[n - 1].game == GameState.gameSerial) {
+        GameState.sentMoveCount = 0;
+        GameState.sentMovesLost = 0;
+    }
+    JudgeSentMoves(false);
+}
+
+void PeerMoveIgnored() {
+    GameState.peerMoveIgnoredGame = GameState.gameSerial;
+    GameMessage("Ignored an invalid move from the peer.");
 }
 
 // ------------------------------------------------------------------ handlers (UI thread)
@@ -139,9 +179,8 @@ void AppendText(char* text, size_t size, const char* more) {
 
 void ApplyMove(const uint8_t* msg) {
     const MoveMessage m = DecodeMove(msg);
-    const bool mayHaveCrossed = std::exchange(GameState.peerMoveMayCross, uint8_t{0}) != 0;
     if (!MoveIsValid(m) || !PeerMoveFits(m)) {
-        GameMessage("Ignored an invalid move from the peer.");
+        PeerMoveIgnored();
         return;
     }
     const uint32_t mover = GameState.sideToMove;
@@ -183,7 +222,7 @@ void ApplyMove(const uint8_t* msg) {
     AppendText(text, sizeof text, CheckMark(check));
     if (check == CHECK_MATE) GameMessage("Mate!");
     AddMoveToList(mover == WHITE ? MOVE_COLUMN_WHITE : MOVE_COLUMN_BLACK, text);
-    if (mayHaveCrossed) GameMessage(CROSSED_BY_PEER);
+    TakePeerMove();
 
     GameState.whiteClock = m.whiteClock;
     GameState.blackClock = m.blackClock;
@@ -192,6 +231,7 @@ void ApplyMove(const uint8_t* msg) {
     PlayMoveSound();
     GameState.moveFrom = NO_SQUARE;
     GameState.moveTo = NO_SQUARE;
+    ServerMoveCame();
 
     // The move is painted before the box opens over it.
     RepaintMainWindow();
@@ -201,9 +241,8 @@ void ApplyMove(const uint8_t* msg) {
 void ApplyCastle(const uint8_t* msg) {
     const CastleMessage m = DecodeCastle(msg);
     const bool queenSide = m.queenSide != 0;
-    const bool mayHaveCrossed = std::exchange(GameState.peerMoveMayCross, uint8_t{0}) != 0;
     if (!PeerCastlingFits(queenSide)) {
-        GameMessage("Ignored an invalid move from the peer.");
+        PeerMoveIgnored();
         return;
     }
     const uint32_t mover = GameState.sideToMove;
@@ -214,7 +253,7 @@ void ApplyCastle(const uint8_t* msg) {
     char text[MOVE_TEXT_SIZE] = {};
     snprintf(text, sizeof text, "%u.%s", count, queenSide ? "O-O-O" : "O-O");
     AddMoveToList(mover == WHITE ? MOVE_COLUMN_WHITE : MOVE_COLUMN_BLACK, text);
-    if (mayHaveCrossed) GameMessage(CROSSED_BY_PEER);
+    TakePeerMove();
 
     const int row = mover == WHITE ? 0 : 7;
     const int kingTo = queenSide ? 2 : 6;
@@ -232,6 +271,7 @@ void ApplyCastle(const uint8_t* msg) {
     SetAgreedClocks(m.whiteClock, m.blackClock);
     GameState.enPassant = NO_SQUARE;
     GameState.sideToMove = OtherSide(mover);
+    ServerMoveCame();
     PlayMoveSound();
     RepaintMainWindow();
 }
@@ -242,7 +282,6 @@ void ApplyNewGame(const uint8_t* msg) {
         GameMessage("Ignored an invalid new game from the peer.");
         return;
     }
-    const OwnMoveOut out = UnansweredOwnMove();
     GameState.whiteMinutes = m.whiteMinutes;
     GameState.blackMinutes = m.blackMinutes;
     GameState.incrementSeconds = m.incrementSeconds;
@@ -281,7 +320,7 @@ void ApplyNewGame(const uint8_t* msg) {
     // ToggleRotation flips it: the own colour ends at the bottom.
     BoardView.rotated = GameState.ownSide == WHITE;
     ToggleRotation();
-    if (ServerMayTakeIn(out)) GameMessage(CROSSED_BY_OWN);
+    JudgeSentMoves(true);
 
     ForgetUndoPoint();
     SetAgreedClocks(0, 0);
@@ -296,10 +335,9 @@ void ApplyLoadGame(const uint8_t* header, const uint8_t* block, size_t blockByte
         GameMessage("Ignored an invalid game from the peer.");
         return;
     }
-    const OwnMoveOut out = UnansweredOwnMove();
     InstallLoadedGame(header, block, blockBytes, true);
     GameMessage("Your server has loaded an existing game.");
-    if (ServerMayTakeIn(out)) GameMessage(CROSSED_BY_OWN);
+    JudgeSentMoves(true);
     ForgetUndoPoint();
     RepaintMainWindow();
     GameState.inGame = 1;

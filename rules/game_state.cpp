@@ -42,6 +42,19 @@ void BeginGameState() {
     RecordGameStart();
 }
 
+bool ClientMoveMayBeOnItsWay(uint32_t serverSide) {
+    return GameState.sideToMove != serverSide || GameState.crossingLoggedGame == GameState.gameSerial;
+}
+
+void NoteSentMove(const SentMove& m) {
+    if (GameState.sentMoveCount == SENT_MOVES_KEPT) {
+        for (int i = 1; i < SENT_MOVES_KEPT; ++i) GameState.sentMoves[i - 1] = GameState.sentMoves[i];
+        --GameState.sentMoveCount;
+        GameState.sentMovesLost = 1;
+    }
+    GameState.sentMoves[GameState.sentMoveCount++] = m;
+}
+
 int SideOfCode(int32_t code) {
     if (code == 0 || code == 7) return -1;
     return code < 7 ? 0 : 1;

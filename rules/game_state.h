@@ -24,6 +24,17 @@ inline bool OnBoard(int row, int col) { return row >= 0 && row < 8 && col >= 0 &
 inline int CellIndex(int row, int col) { return row * 9 + col; }
 inline uint32_t OtherSide(uint32_t side) { return side == 0 ? 1u : 0u; }
 
+// A move or castling this PC sent, as the peer will judge it on arrival.
+struct SentMove {
+    uint32_t game = 0;          // gameSerial when it was sent
+    uint8_t castle = 0;
+    uint8_t queenSide = 0;
+    Square from;
+    Square to;
+    int32_t promotion = 0;
+};
+constexpr int SENT_MOVES_KEPT = 8;
+
 struct GameStateRecord {
     int32_t board[BOARD_CELLS] = {};
     Square moveFrom;
@@ -46,6 +57,19 @@ struct GameStateRecord {
     // to move, so a move the client made before it learned of that may still
     // come; the wire cannot tell it from a move of the new game.
     uint8_t peerMoveMayCross = 0;
+    // The serial of the last game in which this PC logged that a move may
+    // have crossed it: the PCs may be out of step there.
+    uint32_t crossingLoggedGame = 0;
+    // Client: the serial of the last game in which a move of the server's
+    // was ignored, so that its moves no longer answer ours.
+    uint32_t peerMoveIgnoredGame = 0;
+    // Client: its moves sent and not yet known to have reached the server,
+    // oldest first. A server move in the game of the newest one shows that
+    // all have; until then each may still be taken into any later game.
+    SentMove sentMoves[SENT_MOVES_KEPT];
+    uint8_t sentMoveCount = 0;
+    // More were sent than are kept: the shape of one is unknown.
+    uint8_t sentMovesLost = 0;
     // time control and clocks
     uint8_t blitz = 0;
     uint8_t noTime = 0;
@@ -70,6 +94,12 @@ int SideAt(int row, int col);
 void BeginGameState();
 // The squares the last-move marker joins.
 void SetLastMove(int32_t fromRow, int32_t fromCol, int32_t toRow, int32_t toCol);
+// Server, about to replace the game: whether a client move may be on its
+// way. It is when the client is to move, and after a crossing was logged in
+// this game, when the two PCs may no longer agree whose turn it is.
+bool ClientMoveMayBeOnItsWay(uint32_t serverSide);
+// Keeps a move or castling this PC just sent (see sentMoves).
+void NoteSentMove(const SentMove& m);
 // Side of a code: -1 none, 0 white, 1 black.
 int SideOfCode(int32_t code);
 // 1 pawn .. 6 king for a piece code, 0 for empty or unknown.

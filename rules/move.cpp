@@ -177,6 +177,11 @@ bool CarryOutCastling(uint32_t side, bool queenSide) {
     std::vector<uint8_t> bytes;
     EncodeCastle(msg, bytes);
     SendToPeer(bytes);
+    SentMove sent;
+    sent.game = GameState.gameSerial;
+    sent.castle = 1;
+    sent.queenSide = msg.queenSide;
+    NoteSentMove(sent);
 
     FinishTurn(side);
     return true;
@@ -243,6 +248,12 @@ bool CarryOutMove(uint32_t side, Square from, Square to, const PawnMove& pawn) {
     std::vector<uint8_t> bytes;
     EncodeMove(msg, bytes);
     SendToPeer(bytes);
+    SentMove sent;
+    sent.game = GameState.gameSerial;
+    sent.from = from;
+    sent.to = to;
+    sent.promotion = promotion;
+    NoteSentMove(sent);
 
     FinishTurn(side);
 

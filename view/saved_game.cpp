@@ -211,8 +211,7 @@ bool LoadRefused() {
 }
 
 void InstallAndSendGame(const std::vector<uint8_t>& bytes) {
-    // The client was to move: its move may be on the way already.
-    if (Connection.connected.load() && GameState.sideToMove != GameState.ownSide) GameState.peerMoveMayCross = 1;
+    if (Connection.connected.load() && ClientMoveMayBeOnItsWay(GameState.ownSide)) GameState.peerMoveMayCross = 1;
     InstallLoadedGame(bytes.data(), bytes.data() + LOAD_GAME_SIZE, bytes.size() - LOAD_GAME_SIZE, false);
     // Header and block in one call: nothing may come between them on the wire.
     SendToPeer(bytes.data(), bytes.size());
