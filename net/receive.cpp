@@ -99,30 +99,31 @@ bool PeerCastlingFits(bool queenSide) {
 
 // ------------------------------------------------------------------ client moves crossing a game start
 
-// Server: a client move taken while one made before the client learned of
-// this game may still come.
-void TakePeerMove() {
-    if (!std::exchange(GameState.peerMoveMayCross, uint8_t{0})) return;
+// Server: a client move taken that may have been made before the client
+// learned of this game; said once a game.
+void TakePeerMove(bool mayBeOld) {
+    if (!mayBeOld || GameState.crossingLoggedGame == GameState.gameSerial) return;
     GameState.crossingLoggedGame = GameState.gameSerial;
     GameMessage(CROSSED_BY_PEER);
 }
 
 bool IsClient() { return Connection.role == ROLE_CLIENT; }
 
-// Client: whether the server may still take a sent move of an earlier game
-// into this one. It judges each on arrival with the position it then holds;
-// in step, the server waits for us only where we are to move, in the
-// position we see. The game start itself is judged whoever is to move, as
-// the server's first move may not have come yet.
-bool SentMoveMayFitHere(bool atGameStart) {
+// Client, at a game start: whether the server may still take a sent move of
+// an earlier game into this one. It judges each on arrival with the position
+// it then holds: this one, or one after moves of its own, which only ever
+// take pieces of ours away.
+bool SentMoveMayFitHere() {
     const uint32_t own = GameState.ownSide;
-    if (!atGameStart && GameState.sideToMove != own) return false;
     if (GameState.sentMovesLost) return true;
-    for (int i = 0; i < GameState.sentMoveCount; ++i) {
+    const uint32_t toMove = GameState.sideToMove;
+    GameState.sideToMove = own;   // whoever is to move first
+    bool fits = false;
+    for (int i = 0; i < GameState.sentMoveCount && !fits; ++i) {
         const SentMove& s = GameState.sentMoves[i];
         if (s.game == GameState.gameSerial) continue;
         if (s.castle) {
-            if (CastlingPiecesAtHome(own, s.queenSide != 0)) return true;
+            fits = CastlingPiecesAtHome(own, s.queenSide != 0);
             continue;
         }
         MoveMessage m;
@@ -131,37 +132,31 @@ bool SentMoveMayFitHere(bool atGameStart) {
         m.toRow = s.to.row;
         m.toCol = s.to.col;
         m.promotion = s.promotion;
-        const uint32_t saved = GameState.sideToMove;
-        GameState.sideToMove = own;
-        const bool fits = MoveFits(m, own);
-        GameState.sideToMove = saved;
-        if (fits) return true;
+        fits = MoveFits(m, own);
     }
-    return false;
+    GameState.sideToMove = toMove;
+    return fits;
 }
 
-// Client: says so, once a game, where a sent move may cross into this game.
-void JudgeSentMoves(bool atGameStart) {
-    if (!IsClient() || GameState.crossingLoggedGame == GameState.gameSerial) return;
-    if (!SentMoveMayFitHere(atGameStart)) return;
+void JudgeSentMoves() {
+    if (!IsClient() || !SentMoveMayFitHere()) return;
     GameState.crossingLoggedGame = GameState.gameSerial;
     GameMessage(CROSSED_BY_OWN);
 }
 
 // Client: a move of the server's came. In step, and with our newest move
 // sent in this game, the server sent it after taking that move, so nothing
-// of ours is on its way any more. Out of step (after a crossing or an
-// ignored move here) its moves prove nothing.
+// of ours is on its way any more. Where a move of ours may have crossed into
+// this game, or one of the server's was ignored, the two may be out of step
+// and its moves prove nothing.
 void ServerMoveCame() {
-    if (!IsClient()) return;
     const bool inStep = GameState.crossingLoggedGame != GameState.gameSerial &&
                         GameState.peerMoveIgnoredGame != GameState.gameSerial;
     const int n = GameState.sentMoveCount;
-    if (inStep && n > 0 && GameState.sentMoves[n - 1].game == GameState.gameSerial) {
+    if (IsClient() && inStep && n > 0 && GameState.sentMoves[n - 1].game == GameState.gameSerial) {
         GameState.sentMoveCount = 0;
         GameState.sentMovesLost = 0;
     }
-    JudgeSentMoves(false);
 }
 
 void PeerMoveIgnored() {
@@ -179,6 +174,7 @@ void AppendText(char* text, size_t size, const char* more) {
 
 void ApplyMove(const uint8_t* msg) {
     const MoveMessage m = DecodeMove(msg);
+    const bool mayBeOld = PeerMoveCame();
     if (!MoveIsValid(m) || !PeerMoveFits(m)) {
         PeerMoveIgnored();
         return;
@@ -222,7 +218,7 @@ void ApplyMove(const uint8_t* msg) {
     AppendText(text, sizeof text, CheckMark(check));
     if (check == CHECK_MATE) GameMessage("Mate!");
     AddMoveToList(mover == WHITE ? MOVE_COLUMN_WHITE : MOVE_COLUMN_BLACK, text);
-    TakePeerMove();
+    TakePeerMove(mayBeOld);
 
     GameState.whiteClock = m.whiteClock;
     GameState.blackClock = m.blackClock;
@@ -241,6 +237,7 @@ void ApplyMove(const uint8_t* msg) {
 void ApplyCastle(const uint8_t* msg) {
     const CastleMessage m = DecodeCastle(msg);
     const bool queenSide = m.queenSide != 0;
+    const bool mayBeOld = PeerMoveCame();
     if (!PeerCastlingFits(queenSide)) {
         PeerMoveIgnored();
         return;
@@ -253,7 +250,7 @@ void ApplyCastle(const uint8_t* msg) {
     char text[MOVE_TEXT_SIZE] = {};
     snprintf(text, sizeof text, "%u.%s", count, queenSide ? "O-O-O" : "O-O");
     AddMoveToList(mover == WHITE ? MOVE_COLUMN_WHITE : MOVE_COLUMN_BLACK, text);
-    TakePeerMove();
+    TakePeerMove(mayBeOld);
 
     const int row = mover == WHITE ? 0 : 7;
     const int kingTo = queenSide ? 2 : 6;
@@ -320,7 +317,7 @@ void ApplyNewGame(const uint8_t* msg) {
     // ToggleRotation flips it: the own colour ends at the bottom.
     BoardView.rotated = GameState.ownSide == WHITE;
     ToggleRotation();
-    JudgeSentMoves(true);
+    JudgeSentMoves();
 
     ForgetUndoPoint();
     SetAgreedClocks(0, 0);
@@ -337,7 +334,7 @@ void ApplyLoadGame(const uint8_t* header, const uint8_t* block, size_t blockByte
     }
     InstallLoadedGame(header, block, blockBytes, true);
     GameMessage("Your server has loaded an existing game.");
-    JudgeSentMoves(true);
+    JudgeSentMoves();
     ForgetUndoPoint();
     RepaintMainWindow();
     GameState.inGame = 1;

@@ -129,6 +129,7 @@ void HandleTakeBackRequest() {
         return;
     }
     UndoLastMove();
+    ++GameState.peerTurns;   // the peer moves again
     SendAnswer(MSG_TAKE_BACK_ANSWER, true);
     GameMessage("Move taken back.");
 }

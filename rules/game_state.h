@@ -53,10 +53,15 @@ struct GameStateRecord {
     // Counts the games started and loaded on this PC, so that a dialog or an
     // answer can tell that the game it belongs to was replaced meanwhile.
     uint32_t gameSerial = 0;
-    // Server: the game was replaced (new game or load) while the client was
-    // to move, so a move the client made before it learned of that may still
-    // come; the wire cannot tell it from a move of the new game.
-    uint8_t peerMoveMayCross = 0;
+    // Server: client moves made before the client learned of the running
+    // game that may still come; the wire cannot tell them from moves of this
+    // game. Each turn the client had in a game it left and no move of which
+    // came may have sent one. For the running game: the client's turns (its
+    // first, one per move of ours and per move of its taken back) and its
+    // moves that came, the older ones not counted.
+    uint32_t peerMovesMayCross = 0;
+    uint32_t peerTurns = 0;
+    uint32_t peerMovesCame = 0;
     // The serial of the last game in which this PC logged that a move may
     // have crossed it: the PCs may be out of step there.
     uint32_t crossingLoggedGame = 0;
@@ -94,10 +99,14 @@ int SideAt(int row, int col);
 void BeginGameState();
 // The squares the last-move marker joins.
 void SetLastMove(int32_t fromRow, int32_t fromCol, int32_t toRow, int32_t toCol);
-// Server, about to replace the game: whether a client move may be on its
-// way. It is when the client is to move, and after a crossing was logged in
-// this game, when the two PCs may no longer agree whose turn it is.
-bool ClientMoveMayBeOnItsWay(uint32_t serverSide);
+// Server, about to replace the game: counts the client's moves of it that
+// may still be on their way (see peerMovesMayCross).
+void CountPeerMovesOnTheirWay();
+// A game starts with `firstMover` to move: the client's turns begin.
+void StartPeerTurns(uint32_t firstMover);
+// A move of the peer's came; true when it may be one made before the peer
+// learned of this game.
+bool PeerMoveCame();
 // Keeps a move or castling this PC just sent (see sentMoves).
 void NoteSentMove(const SentMove& m);
 // Side of a code: -1 none, 0 white, 1 black.

@@ -182,6 +182,7 @@ bool CarryOutCastling(uint32_t side, bool queenSide) {
     sent.castle = 1;
     sent.queenSide = msg.queenSide;
     NoteSentMove(sent);
+    ++GameState.peerTurns;
 
     FinishTurn(side);
     return true;
@@ -254,6 +255,7 @@ bool CarryOutMove(uint32_t side, Square from, Square to, const PawnMove& pawn) {
     sent.to = to;
     sent.promotion = promotion;
     NoteSentMove(sent);
+    ++GameState.peerTurns;
 
     FinishTurn(side);
 

@@ -895,6 +895,7 @@ TEST_F(ServerGameTest, ClientMoveCrossingTheNewGameIsIgnoredOrReported) {
     }
 
     // a new game started on this side's own turn: nothing of the client's can cross it
+    ClearGameState();   // no client move of the cases above left on its way
     NewGame();
     Play(1, 4, 3, 4);
     Deliver(MoveBytes(6, 4, 4, 4, 0, 5, 4));
@@ -933,6 +934,7 @@ TEST_F(NetGameTest, ClientSaysSoWhenItsLastMoveMayHaveCrossedTheNewGame) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        ClearGameState();   // no move of an earlier case on its way
         StartGame(BLACK, MSG_NEW_GAME_NO_TIME, c.fen);
         Deliver(c.serverMove);
         Play(c.from.row, c.from.col, c.to.row, c.to.col);
@@ -944,6 +946,7 @@ TEST_F(NetGameTest, ClientSaysSoWhenItsLastMoveMayHaveCrossedTheNewGame) {
     }
 
     // answered by the server's move: nothing is on the way
+    ClearGameState();
     StartGame(BLACK);
     Deliver(MoveBytes(1, 4, 3, 4, 0, 2, 4));
     Play(6, 4, 4, 4);
