@@ -115,13 +115,12 @@ bool IsClient() { return Connection.role == ROLE_CLIENT; }
 // take pieces of ours away.
 bool SentMoveMayFitHere() {
     const uint32_t own = GameState.ownSide;
-    if (GameState.sentMovesLost) return true;
+    if (GameState.sentMovesDropped > 0) return true;
     const uint32_t toMove = GameState.sideToMove;
     GameState.sideToMove = own;   // whoever is to move first
     bool fits = false;
-    for (int i = 0; i < GameState.sentMoveCount && !fits; ++i) {
+    for (uint32_t i = 0; i < GameState.sentMoveCount && !fits; ++i) {
         const SentMove& s = GameState.sentMoves[i];
-        if (s.game == GameState.gameSerial) continue;
         if (s.castle) {
             fits = CastlingPiecesAtHome(own, s.queenSide != 0);
             continue;
@@ -138,30 +137,46 @@ bool SentMoveMayFitHere() {
     return fits;
 }
 
-void JudgeSentMoves() {
-    if (!IsClient() || !SentMoveMayFitHere()) return;
-    GameState.crossingLoggedGame = GameState.gameSerial;
-    GameMessage(CROSSED_BY_OWN);
+void ClientGameStarts() {
+    if (!IsClient()) return;
+    GameState.peerMovesHere = 0;
+    GameState.peerMovedFirst = GameState.sideToMove != GameState.ownSide ? 1 : 0;
+    GameState.peerTakeBacksGranted = 0;
+    GameState.sentMovesArrivedHere = 0;
+    // Where none fits now, none can be taken in before a move of ours of
+    // this game arrives: each meets this position, or one after moves of the
+    // server's, or one it took back. So none gives the server a turn.
+    const bool mayFit = SentMoveMayFitHere();
+    GameState.olderSentMovesAtStart = mayFit ? GameState.sentMoveCount + GameState.sentMovesDropped : 0;
+    if (mayFit) GameMessage(CROSSED_BY_OWN);
 }
 
-// Client: a move of the server's came. In step, and with our newest move
-// sent in this game, the server sent it after taking that move, so nothing
-// of ours is on its way any more. Where a move of ours may have crossed into
-// this game, or one of the server's was ignored, the two may be out of step
-// and its moves prove nothing.
+// Client: a move of the server's came. The server moves only on its turn: at
+// the start, after each move of ours it took, and after each take-back of its
+// own that we granted. Of the moves it took, our older ones came first, so
+// its k-th move here shows that all of those and the first
+// k - (those turns not owed to our moves of this game) of this game arrived.
 void ServerMoveCame() {
-    const bool inStep = GameState.crossingLoggedGame != GameState.gameSerial &&
-                        GameState.peerMoveIgnoredGame != GameState.gameSerial;
-    const int n = GameState.sentMoveCount;
-    if (IsClient() && inStep && n > 0 && GameState.sentMoves[n - 1].game == GameState.gameSerial) {
-        GameState.sentMoveCount = 0;
-        GameState.sentMovesLost = 0;
+    if (!IsClient()) return;
+    const uint64_t k = ++GameState.peerMovesHere;
+    const uint64_t notOurs =
+        uint64_t{GameState.peerMovedFirst} + GameState.peerTakeBacksGranted + GameState.olderSentMovesAtStart;
+    if (k <= notOurs) return;
+    const uint64_t arrived = k - notOurs;
+    uint32_t kept = 0;
+    uint64_t dropHere = arrived > GameState.sentMovesArrivedHere ? arrived - GameState.sentMovesArrivedHere : 0;
+    for (uint32_t i = 0; i < GameState.sentMoveCount; ++i) {
+        const SentMove& s = GameState.sentMoves[i];
+        if (s.game != GameState.gameSerial) continue;
+        if (dropHere > 0) {
+            --dropHere;
+            ++GameState.sentMovesArrivedHere;
+            continue;
+        }
+        GameState.sentMoves[kept++] = s;
     }
-}
-
-void PeerMoveIgnored() {
-    GameState.peerMoveIgnoredGame = GameState.gameSerial;
-    GameMessage("Ignored an invalid move from the peer.");
+    GameState.sentMoveCount = kept;
+    GameState.sentMovesDropped = 0;
 }
 
 // ------------------------------------------------------------------ handlers (UI thread)
@@ -174,9 +189,10 @@ void AppendText(char* text, size_t size, const char* more) {
 
 void ApplyMove(const uint8_t* msg) {
     const MoveMessage m = DecodeMove(msg);
+    ServerMoveCame();
     const bool mayBeOld = PeerMoveCame();
     if (!MoveIsValid(m) || !PeerMoveFits(m)) {
-        PeerMoveIgnored();
+        GameMessage("Ignored an invalid move from the peer.");
         return;
     }
     const uint32_t mover = GameState.sideToMove;
@@ -227,7 +243,6 @@ void ApplyMove(const uint8_t* msg) {
     PlayMoveSound();
     GameState.moveFrom = NO_SQUARE;
     GameState.moveTo = NO_SQUARE;
-    ServerMoveCame();
 
     // The move is painted before the box opens over it.
     RepaintMainWindow();
@@ -237,9 +252,10 @@ void ApplyMove(const uint8_t* msg) {
 void ApplyCastle(const uint8_t* msg) {
     const CastleMessage m = DecodeCastle(msg);
     const bool queenSide = m.queenSide != 0;
+    ServerMoveCame();
     const bool mayBeOld = PeerMoveCame();
     if (!PeerCastlingFits(queenSide)) {
-        PeerMoveIgnored();
+        GameMessage("Ignored an invalid move from the peer.");
         return;
     }
     const uint32_t mover = GameState.sideToMove;
@@ -268,7 +284,6 @@ void ApplyCastle(const uint8_t* msg) {
     SetAgreedClocks(m.whiteClock, m.blackClock);
     GameState.enPassant = NO_SQUARE;
     GameState.sideToMove = OtherSide(mover);
-    ServerMoveCame();
     PlayMoveSound();
     RepaintMainWindow();
 }
@@ -317,7 +332,7 @@ void ApplyNewGame(const uint8_t* msg) {
     // ToggleRotation flips it: the own colour ends at the bottom.
     BoardView.rotated = GameState.ownSide == WHITE;
     ToggleRotation();
-    JudgeSentMoves();
+    ClientGameStarts();
 
     ForgetUndoPoint();
     SetAgreedClocks(0, 0);
@@ -334,7 +349,7 @@ void ApplyLoadGame(const uint8_t* header, const uint8_t* block, size_t blockByte
     }
     InstallLoadedGame(header, block, blockBytes, true);
     GameMessage("Your server has loaded an existing game.");
-    JudgeSentMoves();
+    ClientGameStarts();
     ForgetUndoPoint();
     RepaintMainWindow();
     GameState.inGame = 1;

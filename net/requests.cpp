@@ -130,6 +130,7 @@ void HandleTakeBackRequest() {
     }
     UndoLastMove();
     ++GameState.peerTurns;   // the peer moves again
+    ++GameState.peerTakeBacksGranted;
     SendAnswer(MSG_TAKE_BACK_ANSWER, true);
     GameMessage("Move taken back.");
 }

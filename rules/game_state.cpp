@@ -65,9 +65,9 @@ bool PeerMoveCame() {
 
 void NoteSentMove(const SentMove& m) {
     if (GameState.sentMoveCount == SENT_MOVES_KEPT) {
-        for (int i = 1; i < SENT_MOVES_KEPT; ++i) GameState.sentMoves[i - 1] = GameState.sentMoves[i];
+        for (uint32_t i = 1; i < SENT_MOVES_KEPT; ++i) GameState.sentMoves[i - 1] = GameState.sentMoves[i];
         --GameState.sentMoveCount;
-        GameState.sentMovesLost = 1;
+        ++GameState.sentMovesDropped;
     }
     GameState.sentMoves[GameState.sentMoveCount++] = m;
 }

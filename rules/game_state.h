@@ -33,7 +33,7 @@ struct SentMove {
     Square to;
     int32_t promotion = 0;
 };
-constexpr int SENT_MOVES_KEPT = 8;
+constexpr uint32_t SENT_MOVES_KEPT = 32;
 
 struct GameStateRecord {
     int32_t board[BOARD_CELLS] = {};
@@ -62,19 +62,22 @@ struct GameStateRecord {
     uint32_t peerMovesMayCross = 0;
     uint32_t peerTurns = 0;
     uint32_t peerMovesCame = 0;
-    // The serial of the last game in which this PC logged that a move may
-    // have crossed it: the PCs may be out of step there.
+    // Server: the serial of the last game in which it said so.
     uint32_t crossingLoggedGame = 0;
-    // Client: the serial of the last game in which a move of the server's
-    // was ignored, so that its moves no longer answer ours.
-    uint32_t peerMoveIgnoredGame = 0;
     // Client: its moves sent and not yet known to have reached the server,
-    // oldest first. A server move in the game of the newest one shows that
-    // all have; until then each may still be taken into any later game.
+    // oldest first; each may still be taken into any later game.
     SentMove sentMoves[SENT_MOVES_KEPT];
-    uint8_t sentMoveCount = 0;
-    // More were sent than are kept: the shape of one is unknown.
-    uint8_t sentMovesLost = 0;
+    uint32_t sentMoveCount = 0;
+    uint32_t sentMovesDropped = 0;   // more than are kept, the oldest first
+    // Client, for the running game: the server's moves that came, whether it
+    // was to move first, the take-backs of its own moves we granted, our
+    // moves from earlier games not known to have arrived at its start, and
+    // our moves of this game known to have arrived.
+    uint32_t peerMovesHere = 0;
+    uint8_t peerMovedFirst = 0;
+    uint32_t peerTakeBacksGranted = 0;
+    uint32_t olderSentMovesAtStart = 0;
+    uint32_t sentMovesArrivedHere = 0;
     // time control and clocks
     uint8_t blitz = 0;
     uint8_t noTime = 0;
