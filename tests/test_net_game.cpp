@@ -3,6 +3,7 @@
 // receive thread. Also the take-back in every interleaving.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -1045,6 +1046,27 @@ TEST_F(NetGameTest, ClientJudgesItsMoveAtEveryGameStartUntilTheServerAnswersIt) 
         if (!log.empty() && log.front().rfind("Your server", 0) == 0) log.erase(log.begin());
         EXPECT_EQ(log, c.log);
     }
+}
+
+// After a crossing the client reported, the server's moves of the new game
+// show in time that the crossed move arrived (its moves count one behind for
+// it); from then on only moves still unconfirmed are judged at a game start.
+TEST_F(NetGameTest, AfterAReportedCrossingTheServersMovesConfirmTheCrossedMove) {
+    StartGame(BLACK);
+    Deliver(MoveBytes(1, 4, 3, 4, 0, 2, 4));   // 1. e2-e4
+    Play(6, 4, 4, 4);                          // 1... e7-e5 crosses the new game
+    FakeReset();
+    Deliver(NewGameBytes(MSG_NEW_GAME_NO_TIME, 0));
+    EXPECT_EQ(GameMessages().back(), CROSSED_CLIENT);
+    Deliver(MoveBytes(1, 4, 3, 4, 0, 2, 4));   // 1. e2-e4
+    Play(6, 3, 4, 3);                          // 1... d7-d5
+    Deliver(MoveBytes(1, 3, 3, 3, 0, 2, 3));   // 2. d2-d4
+    Play(4, 3, 3, 4);                          // 2... d5xe4, from a square no game starts with
+    Deliver(MoveBytes(0, 1, 2, 2));            // 3. Nb1-c3: e7-e5 and d7-d5 arrived
+    FakeReset();
+    Deliver(NewGameBytes(MSG_NEW_GAME_NO_TIME, 0));
+    std::vector<std::string> log = GameMessages();
+    EXPECT_EQ(std::count(log.begin(), log.end(), std::string(CROSSED_CLIENT)), 0);
 }
 
 }  // namespace
