@@ -66,15 +66,14 @@ bool MoveIsValid(const MoveMessage& m) {
 // refuse, and the game must go on), but it must be a move the peer can make
 // at all: on its turn, with a piece of its own, and a promotion in its own
 // colour that finds a pawn of its own on its far rank.
-bool PeerMoveFits(const MoveMessage& m) {
-    const uint32_t peer = OtherSide(GameState.ownSide);
-    if (GameState.sideToMove != peer) return false;
+bool MoveFits(const MoveMessage& m, uint32_t mover) {
+    if (GameState.sideToMove != mover) return false;
     const int32_t piece = GameState.board[CellIndex(m.fromRow, m.fromCol)];
-    if (SideOfCode(piece) != static_cast<int>(peer)) return false;
+    if (SideOfCode(piece) != static_cast<int>(mover)) return false;
     if (m.promotion == 0) return true;
-    if (SideOfCode(m.promotion) != static_cast<int>(peer)) return false;
-    const int32_t pawn = peer == WHITE ? W_PAWN : B_PAWN;
-    const int far = FarRank(peer);
+    if (SideOfCode(m.promotion) != static_cast<int>(mover)) return false;
+    const int32_t pawn = mover == WHITE ? W_PAWN : B_PAWN;
+    const int far = FarRank(mover);
     if (piece == pawn && m.toRow == far) return true;
     for (int col = 0; col < 8; ++col) {
         const bool changed = (far == m.toRow && col == m.toCol) || (far == m.fromRow && col == m.fromCol);
@@ -82,6 +81,8 @@ bool PeerMoveFits(const MoveMessage& m) {
     }
     return false;
 }
+
+bool PeerMoveFits(const MoveMessage& m) { return MoveFits(m, OtherSide(GameState.ownSide)); }
 
 bool CastlingPiecesAtHome(uint32_t side, bool queenSide) {
     const int row = side == WHITE ? 0 : 7;
@@ -96,37 +97,86 @@ bool PeerCastlingFits(bool queenSide) {
     return GameState.sideToMove == peer && CastlingPiecesAtHome(peer, queenSide);
 }
 
-// Our own last move while no answer of the peer's has come after it.
-struct OwnMoveOut {
-    bool out = false;
-    bool castle = false;
-    bool queenSide = false;
-    Square from;
-};
+// ------------------------------------------------------------------ client moves crossing a game start
 
-OwnMoveOut UnansweredOwnMove() {
-    OwnMoveOut o;
-    const uint32_t own = GameState.ownSide;
-    const int32_t* last = GameState.lastMove;
-    if (!LastMoveUndo.valid || LastMoveUndo.mover != own || GameState.sideToMove == own) return o;
-    if (!OnBoard(last[0], last[1]) || !OnBoard(last[2], last[3])) return o;
-    o.out = true;
-    o.from = Square{last[0], last[1]};
-    const int32_t piece = LastMoveUndo.state.board[CellIndex(last[0], last[1])];
-    o.castle = KindOfCode(piece) == 6 && (last[3] - last[1] == 2 || last[1] - last[3] == 2);
-    o.queenSide = last[3] < last[1];
-    return o;
+// Server: a client move taken that may have been made before the client
+// learned of this game; said once a game.
+void TakePeerMove(bool mayBeOld) {
+    if (!mayBeOld || GameState.crossingLoggedGame == GameState.gameSerial) return;
+    GameState.crossingLoggedGame = GameState.gameSerial;
+    GameMessage(CROSSED_BY_PEER);
 }
 
-// Whether the server, taking that move after its new game or load, would
-// find it fitting the position now on the board (the same test it puts to
-// any move of ours). Its own moves meanwhile cannot make a move fit that
-// does not fit here.
-bool ServerMayTakeIn(const OwnMoveOut& o) {
-    if (!o.out) return false;
+bool IsClient() { return Connection.role == ROLE_CLIENT; }
+
+// Client, at a game start: whether the server may still take a sent move of
+// an earlier game into this one. It judges each on arrival with the position
+// it then holds: this one, or one after moves of its own, which only ever
+// take pieces of ours away.
+bool SentMoveMayFitHere() {
     const uint32_t own = GameState.ownSide;
-    if (o.castle) return CastlingPiecesAtHome(own, o.queenSide);
-    return SideAt(o.from.row, o.from.col) == static_cast<int>(own);
+    if (GameState.sentMovesDropped > 0) return true;
+    const uint32_t toMove = GameState.sideToMove;
+    GameState.sideToMove = own;   // whoever is to move first
+    bool fits = false;
+    for (uint32_t i = 0; i < GameState.sentMoveCount && !fits; ++i) {
+        const SentMove& s = GameState.sentMoves[i];
+        if (s.castle) {
+            fits = CastlingPiecesAtHome(own, s.queenSide != 0);
+            continue;
+        }
+        MoveMessage m;
+        m.fromRow = s.from.row;
+        m.fromCol = s.from.col;
+        m.toRow = s.to.row;
+        m.toCol = s.to.col;
+        m.promotion = s.promotion;
+        fits = MoveFits(m, own);
+    }
+    GameState.sideToMove = toMove;
+    return fits;
+}
+
+void ClientGameStarts() {
+    if (!IsClient()) return;
+    GameState.peerMovesHere = 0;
+    GameState.peerMovedFirst = GameState.sideToMove != GameState.ownSide ? 1 : 0;
+    GameState.peerTakeBacksGranted = 0;
+    GameState.sentMovesArrivedHere = 0;
+    // Where none fits now, none can be taken in before a move of ours of
+    // this game arrives: each meets this position, or one after moves of the
+    // server's, or one it took back. So none gives the server a turn.
+    const bool mayFit = SentMoveMayFitHere();
+    GameState.olderSentMovesAtStart = mayFit ? GameState.sentMoveCount + GameState.sentMovesDropped : 0;
+    if (mayFit) GameMessage(CROSSED_BY_OWN);
+}
+
+// Client: a move of the server's came. The server moves only on its turn: at
+// the start, after each move of ours it took, and after each take-back of its
+// own that we granted. Of the moves it took, our older ones came first, so
+// its k-th move here shows that all of those and the first
+// k - (those turns not owed to our moves of this game) of this game arrived.
+void ServerMoveCame() {
+    if (!IsClient()) return;
+    const uint64_t k = ++GameState.peerMovesHere;
+    const uint64_t notOurs =
+        uint64_t{GameState.peerMovedFirst} + GameState.peerTakeBacksGranted + GameState.olderSentMovesAtStart;
+    if (k <= notOurs) return;
+    const uint64_t arrived = k - notOurs;
+    uint32_t kept = 0;
+    uint64_t dropHere = arrived > GameState.sentMovesArrivedHere ? arrived - GameState.sentMovesArrivedHere : 0;
+    for (uint32_t i = 0; i < GameState.sentMoveCount; ++i) {
+        const SentMove& s = GameState.sentMoves[i];
+        if (s.game != GameState.gameSerial) continue;
+        if (dropHere > 0) {
+            --dropHere;
+            ++GameState.sentMovesArrivedHere;
+            continue;
+        }
+        GameState.sentMoves[kept++] = s;
+    }
+    GameState.sentMoveCount = kept;
+    GameState.sentMovesDropped = 0;
 }
 
 // ------------------------------------------------------------------ handlers (UI thread)
@@ -139,7 +189,8 @@ void AppendText(char* text, size_t size, const char* more) {
 
 void ApplyMove(const uint8_t* msg) {
     const MoveMessage m = DecodeMove(msg);
-    const bool mayHaveCrossed = std::exchange(GameState.peerMoveMayCross, uint8_t{0}) != 0;
+    ServerMoveCame();
+    const bool mayBeOld = PeerMoveCame();
     if (!MoveIsValid(m) || !PeerMoveFits(m)) {
         GameMessage("Ignored an invalid move from the peer.");
         return;
@@ -182,7 +233,7 @@ void ApplyMove(const uint8_t* msg) {
     AppendText(text, sizeof text, CheckMark(check));
     if (check == CHECK_MATE) GameMessage("Mate!");
     AddMoveToList(mover == WHITE ? MOVE_COLUMN_WHITE : MOVE_COLUMN_BLACK, text);
-    if (mayHaveCrossed) GameMessage(CROSSED_BY_PEER);
+    TakePeerMove(mayBeOld);
 
     GameState.whiteClock = m.whiteClock;
     GameState.blackClock = m.blackClock;
@@ -200,7 +251,8 @@ void ApplyMove(const uint8_t* msg) {
 void ApplyCastle(const uint8_t* msg) {
     const CastleMessage m = DecodeCastle(msg);
     const bool queenSide = m.queenSide != 0;
-    const bool mayHaveCrossed = std::exchange(GameState.peerMoveMayCross, uint8_t{0}) != 0;
+    ServerMoveCame();
+    const bool mayBeOld = PeerMoveCame();
     if (!PeerCastlingFits(queenSide)) {
         GameMessage("Ignored an invalid move from the peer.");
         return;
@@ -212,7 +264,7 @@ void ApplyCastle(const uint8_t* msg) {
     char text[MOVE_TEXT_SIZE] = {};
     snprintf(text, sizeof text, "%u.%s", count, queenSide ? "O-O-O" : "O-O");
     AddMoveToList(mover == WHITE ? MOVE_COLUMN_WHITE : MOVE_COLUMN_BLACK, text);
-    if (mayHaveCrossed) GameMessage(CROSSED_BY_PEER);
+    TakePeerMove(mayBeOld);
 
     const int row = mover == WHITE ? 0 : 7;
     const int kingTo = queenSide ? 2 : 6;
@@ -240,7 +292,6 @@ void ApplyNewGame(const uint8_t* msg) {
         GameMessage("Ignored an invalid new game from the peer.");
         return;
     }
-    const OwnMoveOut out = UnansweredOwnMove();
     GameState.whiteMinutes = m.whiteMinutes;
     GameState.blackMinutes = m.blackMinutes;
     GameState.incrementSeconds = m.incrementSeconds;
@@ -279,7 +330,7 @@ void ApplyNewGame(const uint8_t* msg) {
     // ToggleRotation flips it: the own colour ends at the bottom.
     BoardView.rotated = GameState.ownSide == WHITE;
     ToggleRotation();
-    if (ServerMayTakeIn(out)) GameMessage(CROSSED_BY_OWN);
+    ClientGameStarts();
 
     ForgetUndoPoint();
     SetAgreedClocks(0, 0);
@@ -294,10 +345,9 @@ void ApplyLoadGame(const uint8_t* header, const uint8_t* block, size_t blockByte
         GameMessage("Ignored an invalid game from the peer.");
         return;
     }
-    const OwnMoveOut out = UnansweredOwnMove();
     InstallLoadedGame(header, block, blockBytes, true);
     GameMessage("Your server has loaded an existing game.");
-    if (ServerMayTakeIn(out)) GameMessage(CROSSED_BY_OWN);
+    ClientGameStarts();
     ForgetUndoPoint();
     RepaintMainWindow();
     GameState.inGame = 1;

@@ -129,6 +129,8 @@ void HandleTakeBackRequest() {
         return;
     }
     UndoLastMove();
+    ++GameState.peerTurns;   // the peer moves again
+    ++GameState.peerTakeBacksGranted;
     SendAnswer(MSG_TAKE_BACK_ANSWER, true);
     GameMessage("Move taken back.");
 }

@@ -39,7 +39,37 @@ void BeginGameState() {
     GameState.rookMovedCol0 = 0;
     GameState.rookMovedCol7 = 0;
     GameState.enPassant = NO_SQUARE;
+    StartPeerTurns(WHITE);
     RecordGameStart();
+}
+
+void CountPeerMovesOnTheirWay() {
+    if (GameState.peerTurns > GameState.peerMovesCame)
+        GameState.peerMovesMayCross += GameState.peerTurns - GameState.peerMovesCame;
+}
+
+void StartPeerTurns(uint32_t firstMover) {
+    GameState.peerTurns = firstMover != GameState.ownSide ? 1 : 0;
+    GameState.peerMovesCame = 0;
+}
+
+// The peer's moves come in the order it sent them: the older ones first.
+bool PeerMoveCame() {
+    if (GameState.peerMovesMayCross > 0) {
+        --GameState.peerMovesMayCross;
+        return true;
+    }
+    ++GameState.peerMovesCame;
+    return false;
+}
+
+void NoteSentMove(const SentMove& m) {
+    if (GameState.sentMoveCount == SENT_MOVES_KEPT) {
+        for (uint32_t i = 1; i < SENT_MOVES_KEPT; ++i) GameState.sentMoves[i - 1] = GameState.sentMoves[i];
+        --GameState.sentMoveCount;
+        ++GameState.sentMovesDropped;
+    }
+    GameState.sentMoves[GameState.sentMoveCount++] = m;
 }
 
 int SideOfCode(int32_t code) {

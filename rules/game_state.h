@@ -24,6 +24,17 @@ inline bool OnBoard(int row, int col) { return row >= 0 && row < 8 && col >= 0 &
 inline int CellIndex(int row, int col) { return row * 9 + col; }
 inline uint32_t OtherSide(uint32_t side) { return side == 0 ? 1u : 0u; }
 
+// A move or castling this PC sent, as the peer will judge it on arrival.
+struct SentMove {
+    uint32_t game = 0;          // gameSerial when it was sent
+    uint8_t castle = 0;
+    uint8_t queenSide = 0;
+    Square from;
+    Square to;
+    int32_t promotion = 0;
+};
+constexpr uint32_t SENT_MOVES_KEPT = 32;
+
 struct GameStateRecord {
     int32_t board[BOARD_CELLS] = {};
     Square moveFrom;
@@ -42,10 +53,31 @@ struct GameStateRecord {
     // Counts the games started and loaded on this PC, so that a dialog or an
     // answer can tell that the game it belongs to was replaced meanwhile.
     uint32_t gameSerial = 0;
-    // Server: the game was replaced (new game or load) while the client was
-    // to move, so a move the client made before it learned of that may still
-    // come; the wire cannot tell it from a move of the new game.
-    uint8_t peerMoveMayCross = 0;
+    // Server: client moves made before the client learned of the running
+    // game that may still come; the wire cannot tell them from moves of this
+    // game. Each turn the client had in a game it left and no move of which
+    // came may have sent one. For the running game: the client's turns (its
+    // first, one per move of ours and per move of its taken back) and its
+    // moves that came, the older ones not counted.
+    uint32_t peerMovesMayCross = 0;
+    uint32_t peerTurns = 0;
+    uint32_t peerMovesCame = 0;
+    // Server: the serial of the last game in which it said so.
+    uint32_t crossingLoggedGame = 0;
+    // Client: its moves sent and not yet known to have reached the server,
+    // oldest first; each may still be taken into any later game.
+    SentMove sentMoves[SENT_MOVES_KEPT];
+    uint32_t sentMoveCount = 0;
+    uint32_t sentMovesDropped = 0;   // more than are kept, the oldest first
+    // Client, for the running game: the server's moves that came, whether it
+    // was to move first, the take-backs of its own moves we granted, our
+    // moves from earlier games not known to have arrived at its start, and
+    // our moves of this game known to have arrived.
+    uint32_t peerMovesHere = 0;
+    uint8_t peerMovedFirst = 0;
+    uint32_t peerTakeBacksGranted = 0;
+    uint32_t olderSentMovesAtStart = 0;
+    uint32_t sentMovesArrivedHere = 0;
     // time control and clocks
     uint8_t blitz = 0;
     uint8_t noTime = 0;
@@ -76,6 +108,16 @@ int SideAt(int row, int col);
 void BeginGameState();
 // The squares the last-move marker joins.
 void SetLastMove(int32_t fromRow, int32_t fromCol, int32_t toRow, int32_t toCol);
+// Server, about to replace the game: counts the client's moves of it that
+// may still be on their way (see peerMovesMayCross).
+void CountPeerMovesOnTheirWay();
+// A game starts with `firstMover` to move: the client's turns begin.
+void StartPeerTurns(uint32_t firstMover);
+// A move of the peer's came; true when it may be one made before the peer
+// learned of this game.
+bool PeerMoveCame();
+// Keeps a move or castling this PC just sent (see sentMoves).
+void NoteSentMove(const SentMove& m);
 // Side of a code: -1 none, 0 white, 1 black.
 int SideOfCode(int32_t code);
 // 1 pawn .. 6 king for a piece code, 0 for empty or unknown.

@@ -175,6 +175,12 @@ bool CarryOutCastling(uint32_t side, bool queenSide) {
     std::vector<uint8_t> bytes;
     EncodeCastle(msg, bytes);
     SendToPeer(bytes);
+    SentMove sent;
+    sent.game = GameState.gameSerial;
+    sent.castle = 1;
+    sent.queenSide = msg.queenSide;
+    NoteSentMove(sent);
+    ++GameState.peerTurns;
 
     FinishTurn(side);
     return true;
@@ -240,6 +246,13 @@ bool CarryOutMove(uint32_t side, Square from, Square to, const PawnMove& pawn) {
     std::vector<uint8_t> bytes;
     EncodeMove(msg, bytes);
     SendToPeer(bytes);
+    SentMove sent;
+    sent.game = GameState.gameSerial;
+    sent.from = from;
+    sent.to = to;
+    sent.promotion = promotion;
+    NoteSentMove(sent);
+    ++GameState.peerTurns;
 
     FinishTurn(side);
 

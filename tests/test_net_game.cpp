@@ -3,6 +3,7 @@
 // receive thread. Also the take-back in every interleaving.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -895,6 +896,7 @@ TEST_F(ServerGameTest, ClientMoveCrossingTheNewGameIsIgnoredOrReported) {
     }
 
     // a new game started on this side's own turn: nothing of the client's can cross it
+    ClearGameState();   // no client move of the cases above left on its way
     NewGame();
     Play(1, 4, 3, 4);
     Deliver(MoveBytes(6, 4, 4, 4, 0, 5, 4));
@@ -933,6 +935,7 @@ TEST_F(NetGameTest, ClientSaysSoWhenItsLastMoveMayHaveCrossedTheNewGame) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        ClearGameState();   // no move of an earlier case on its way
         StartGame(BLACK, MSG_NEW_GAME_NO_TIME, c.fen);
         Deliver(c.serverMove);
         Play(c.from.row, c.from.col, c.to.row, c.to.col);
@@ -944,6 +947,7 @@ TEST_F(NetGameTest, ClientSaysSoWhenItsLastMoveMayHaveCrossedTheNewGame) {
     }
 
     // answered by the server's move: nothing is on the way
+    ClearGameState();
     StartGame(BLACK);
     Deliver(MoveBytes(1, 4, 3, 4, 0, 2, 4));
     Play(6, 4, 4, 4);
@@ -951,6 +955,118 @@ TEST_F(NetGameTest, ClientSaysSoWhenItsLastMoveMayHaveCrossedTheNewGame) {
     FakeReset();
     Deliver(NewGameBytes(MSG_NEW_GAME_NO_TIME, 0));
     EXPECT_EQ(GameMessages().size(), 1u);
+}
+
+
+// A client move may still come from any game the server left while the
+// client had a turn in it, not only the last one: a crossed move that is
+// ignored leaves the next one to come, and a crossing taken in leaves the
+// two PCs out of step. Each move that may come from an older game and is
+// taken in is reported.
+TEST_F(ServerGameTest, EveryClientMoveThatMayComeFromAGameLeftIsReported) {
+    struct Case {
+        const char* what;
+        bool firstFits;   // the first crossed move still fits the newest game
+    } cases[] = {
+        {"the first crossed move is ignored, the second fits", false},
+        {"the first crossed move is taken in, out of step after it", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearGameState();
+        NewGame();
+        Play(1, 4, 3, 4);   // 1. e2-e4: the client's e7-e5 may be on its way
+        NewGame();
+        Play(1, 3, 3, 3);   // 1. d2-d4: and its d7-d5 of this game after it
+        if (c.firstFits) {
+            // e7-e5 arrives here and fits: this side now waits for its own move
+            FakeReset();
+            Deliver(MoveBytes(6, 4, 4, 4, 0, 5, 4));
+            EXPECT_EQ(GameMessages(), std::vector<std::string>({CROSSED_SERVER}));
+        }
+        NewGame();
+        Play(1, 4, 3, 4);
+        FakeReset();
+        if (!c.firstFits) {
+            Deliver(MoveBytes(4, 4, 3, 4));   // from a square it no longer holds
+            EXPECT_EQ(GameMessages(), std::vector<std::string>({"Ignored an invalid move from the peer."}));
+            FakeReset();
+        }
+        Deliver(MoveBytes(6, 3, 4, 3, 0, 5, 3));   // d7-d5 of the game before
+        EXPECT_EQ(GameMessages(), std::vector<std::string>({CROSSED_SERVER}));
+    }
+
+    // once the moves that may be old have come, the client's moves are of this game
+    ClearGameState();
+    NewGame();
+    Play(1, 4, 3, 4);
+    NewGame();
+    Play(1, 3, 3, 3);
+    Deliver(MoveBytes(4, 4, 3, 4));             // ignored: the crossed move
+    Deliver(MoveBytes(6, 3, 4, 3, 0, 5, 3));    // 1... d7-d5
+    Play(0, 6, 2, 5);                           // 2. Ng1-f3
+    FakeReset();
+    Deliver(MoveBytes(6, 4, 4, 4, 0, 5, 4));    // 2... e7-e5
+    EXPECT_TRUE(GameMessages().empty());
+}
+
+// The client keeps each move it sent until a move of the server's in the
+// same game shows that it arrived, whatever happens on its own board
+// meanwhile, and judges it at every game start it crosses, not only the first.
+TEST_F(NetGameTest, ClientJudgesItsMoveAtEveryGameStartUntilTheServerAnswersIt) {
+    ASSERT_TRUE(OpenMainWindow());
+    struct Case {
+        const char* what;
+        std::function<void()> meanwhile;   // after the move, before the game starts below
+        std::vector<std::string> log;      // of the game start in which the client plays black again
+    } cases[] = {
+        // the client plays white there, and e7 holds a black pawn: not that one
+        {"a game start it cannot fit, then one it fits",
+         [this] { Deliver(NewGameBytes(MSG_NEW_GAME_NO_TIME, 1)); }, {CROSSED_CLIENT}},
+        // edit mode clears the last-move marker
+        {"edit mode after the game ended",
+         [this] {
+             Deliver(HeaderBytes(MSG_RESIGN));
+             MainWindowCommand(221);
+             MainWindowCommand(222);
+         },
+         {CROSSED_CLIENT}},
+        {"answered by the server's move", [this] { Deliver(MoveBytes(1, 3, 3, 3, 0, 2, 3)); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearGameState();
+        StartGame(BLACK);
+        Deliver(MoveBytes(1, 4, 3, 4, 0, 2, 4));   // 1. e2-e4
+        Play(6, 4, 4, 4);                          // 1... e7-e5 on its way
+        c.meanwhile();
+        FakeReset();
+        Deliver(NewGameBytes(MSG_NEW_GAME_NO_TIME, 0));
+        std::vector<std::string> log = GameMessages();
+        if (!log.empty() && log.front().rfind("Your server", 0) == 0) log.erase(log.begin());
+        EXPECT_EQ(log, c.log);
+    }
+}
+
+// After a crossing the client reported, the server's moves of the new game
+// show in time that the crossed move arrived (its moves count one behind for
+// it); from then on only moves still unconfirmed are judged at a game start.
+TEST_F(NetGameTest, AfterAReportedCrossingTheServersMovesConfirmTheCrossedMove) {
+    StartGame(BLACK);
+    Deliver(MoveBytes(1, 4, 3, 4, 0, 2, 4));   // 1. e2-e4
+    Play(6, 4, 4, 4);                          // 1... e7-e5 crosses the new game
+    FakeReset();
+    Deliver(NewGameBytes(MSG_NEW_GAME_NO_TIME, 0));
+    EXPECT_EQ(GameMessages().back(), CROSSED_CLIENT);
+    Deliver(MoveBytes(1, 4, 3, 4, 0, 2, 4));   // 1. e2-e4
+    Play(6, 3, 4, 3);                          // 1... d7-d5
+    Deliver(MoveBytes(1, 3, 3, 3, 0, 2, 3));   // 2. d2-d4
+    Play(4, 3, 3, 4);                          // 2... d5xe4, from a square no game starts with
+    Deliver(MoveBytes(0, 1, 2, 2));            // 3. Nb1-c3: e7-e5 and d7-d5 arrived
+    FakeReset();
+    Deliver(NewGameBytes(MSG_NEW_GAME_NO_TIME, 0));
+    std::vector<std::string> log = GameMessages();
+    EXPECT_EQ(std::count(log.begin(), log.end(), std::string(CROSSED_CLIENT)), 0);
 }
 
 }  // namespace

@@ -34,4 +34,16 @@ TEST(TwoPcSimulation, BothPcsShowTheSameGameAtEveryQuietPoint) {
     }
 }
 
+// Sessions that once ended with different boards only the server had
+// reported: a client move crossing two game starts, crossing one after an
+// earlier crossing, and crossing one while the client was in edit mode.
+TEST(TwoPcSimulation, SessionsOfUnreportedCrossingsNowAgree) {
+    for (uint64_t session : {0x466a7d0954b76a3ull, 0x22c8f93f80e0909ull, 0x953ddf9a1edc63d8ull, 0x6a690b2d09273bc7ull}) {
+        TwoPcSimOptions options;
+        options.onlySession = session;
+        const TwoPcSimResult r = RunTwoPcSimulation(options);
+        EXPECT_TRUE(r.ok) << r.report;
+    }
+}
+
 }  // namespace

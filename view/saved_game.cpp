@@ -186,6 +186,7 @@ void InstallLoadedGame(const uint8_t* header, const uint8_t* block, size_t block
     for (int32_t& v : GameState.lastMove) v = 0;
     ForgetUndoPoint();
     ForgetGameStart();
+    StartPeerTurns(GameState.sideToMove);
     // Both PCs take these same values, so a take-back of the first move after
     // the load comes back to them.
     SetAgreedClocks(h.whiteClock, h.blackClock);
@@ -212,8 +213,7 @@ bool LoadRefused() {
 }
 
 void InstallAndSendGame(const std::vector<uint8_t>& bytes) {
-    // The client was to move: its move may be on the way already.
-    if (Connection.connected.load() && GameState.sideToMove != GameState.ownSide) GameState.peerMoveMayCross = 1;
+    if (Connection.connected.load()) CountPeerMovesOnTheirWay();
     InstallLoadedGame(bytes.data(), bytes.data() + LOAD_GAME_SIZE, bytes.size() - LOAD_GAME_SIZE, false);
     // Header and block in one call: nothing may come between them on the wire.
     SendToPeer(bytes.data(), bytes.size());

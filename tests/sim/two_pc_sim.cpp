@@ -613,10 +613,6 @@ private:
     bool CheckQuiet();
     bool Fail(const std::string& why);
     bool Lost(int side);   // the PC crashed or hangs
-    bool GameStartInFlight() const;
-    bool ClientMoveInFlight() const;
-    bool Quiet() const { return pcs_[SERVER].inbox.empty() && pcs_[CLIENT].inbox.empty(); }
-    bool AfterCrossing() const { return pcs_[SERVER].warnedCrossing || pcs_[CLIENT].warnedCrossing; }
     std::string DoctorFile(int index);
 
     const TwoPcSimOptions& options_;
@@ -629,8 +625,6 @@ private:
     int savedFiles_ = 0;
     long quietChecks_ = 0;
     long excused_ = 0;
-    int crossingMovesInFlight_ = 0;   // client moves on their way that cross a game start
-    std::deque<bool> serverInboxCrossing_;   // per message in the server's inbox: a crossing move
 };
 
 bool Session::Start() {
@@ -714,32 +708,14 @@ bool Session::Send(int side, const Command& c, std::string* text) {
     p.status = s;
     for (int i = 0; i < s.applied; ++i) {
         if (p.inbox.empty()) return Fail("more messages taken in than were sent");
-        if (side == SERVER) {
-            if (serverInboxCrossing_.front()) --crossingMovesInFlight_;
-            serverInboxCrossing_.pop_front();
-        }
         if (side == CLIENT && StartsGame(p.inbox.front())) p.edited = p.warnedCrossing = false;
         p.inbox.pop_front();
     }
     std::string sentNames;
-    const bool gameStartInFlight = GameStartInFlight();
     for (char t : sent) {
         const uint8_t type = static_cast<uint8_t>(t);
-        if (side == CLIENT) {
-            const bool crossing = gameStartInFlight && (type == MSG_MOVE || type == MSG_CASTLE);
-            serverInboxCrossing_.push_back(crossing);
-            if (crossing) ++crossingMovesInFlight_;
-        }
         pcs_[1 - side].inbox.push_back(type);
         if (side == SERVER && StartsGame(type)) {
-            // every client move still on its way crosses this game start
-            for (size_t i = 0; i < serverInboxCrossing_.size(); ++i) {
-                const uint8_t waiting = pcs_[SERVER].inbox[i];
-                if ((waiting == MSG_MOVE || waiting == MSG_CASTLE) && !serverInboxCrossing_[i]) {
-                    serverInboxCrossing_[i] = true;
-                    ++crossingMovesInFlight_;
-                }
-            }
             p.edited = p.warnedCrossing = false;
             ++*games_;
         }
@@ -789,18 +765,6 @@ std::string Session::DoctorFile(int index) {
     return what;
 }
 
-bool Session::ClientMoveInFlight() const {
-    for (uint8_t type : pcs_[SERVER].inbox)
-        if (type == MSG_MOVE || type == MSG_CASTLE) return true;
-    return false;
-}
-
-bool Session::GameStartInFlight() const {
-    for (uint8_t type : pcs_[CLIENT].inbox)
-        if (StartsGame(type)) return true;
-    return false;
-}
-
 bool Session::TakeIn(int side) {
     Command c;
     c.kind = CMD_TAKE_IN;
@@ -847,14 +811,6 @@ bool Session::UserAction(int side) {
         {CMD_ROTATE, 5},
         {CMD_CLOCK, 10},
     };
-    const bool afterCrossing = AfterCrossing();
-    if (server && options_.avoidUnseenCrossings &&
-        (GameStartInFlight() || crossingMovesInFlight_ > 0 || (afterCrossing && !Quiet())))
-        for (Choice& ch : choices)
-            if (ch.kind == CMD_NEW_GAME || ch.kind == CMD_LOAD) ch.weight = 0;
-    if (!server && options_.avoidUnseenCrossings && ClientMoveInFlight())
-        for (Choice& ch : choices)
-            if (ch.kind == CMD_EDIT) ch.weight = 0;
     int total = 0;
     for (const Choice& ch : choices) total += ch.weight;
     int pick = rng_.Below(total);
@@ -961,9 +917,7 @@ bool Session::Run(int steps, bool listActions, TwoPcSimResult* totals, std::stri
         ++totals->steps;
         const bool canTakeIn[2] = {!pcs_[SERVER].inbox.empty() && pcs_[SERVER].status.receiving != 0,
                                    !pcs_[CLIENT].inbox.empty()};
-        const bool canAct[2] = {pcs_[CLIENT].inbox.size() < MAX_IN_FLIGHT,
-                                pcs_[SERVER].inbox.size() < MAX_IN_FLIGHT &&
-                                    !(options_.avoidUnseenCrossings && AfterCrossing() && GameStartInFlight())};
+        const bool canAct[2] = {pcs_[CLIENT].inbox.size() < MAX_IN_FLIGHT, pcs_[SERVER].inbox.size() < MAX_IN_FLIGHT};
         const int weights[4] = {canTakeIn[SERVER] ? 3 : 0, canTakeIn[CLIENT] ? 3 : 0, canAct[SERVER] ? 2 : 0,
                                 canAct[CLIENT] ? 2 : 0};
         int pick = rng_.Below(weights[0] + weights[1] + weights[2] + weights[3]);

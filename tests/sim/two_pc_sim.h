@@ -23,19 +23,6 @@ struct TwoPcSimOptions {
     bool listActions = false;   // the actions of every session go into the report
     int stepsPerSession = 160;
     std::ostream* progress = nullptr;   // a line now and then, when set
-    // Kept out until mended: a client move crossing a game start (new game or
-    // load) that only the server reports. Three ways lead there: the move
-    // crosses two game starts (the client judges it against the first one it
-    // takes in, the server takes it into a later one); an earlier crossing has
-    // put the PCs out of step (the client takes the server's next move for the
-    // answer to its own, or the server thinks it was its own turn); or the
-    // client entered edit mode, which forgets its last move, while the move
-    // was on its way. So: the server starts no game while another is on its
-    // way to the client or a client move that crossed one is on its way to the
-    // server; after a logged crossing it starts the next game only when
-    // nothing is in flight, and the client waits for that game; and the client
-    // enters no edit mode while a move of its own is on its way.
-    bool avoidUnseenCrossings = true;
 };
 
 struct TwoPcSimResult {

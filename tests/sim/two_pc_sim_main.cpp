@@ -2,7 +2,6 @@
 //   two_pc_sim [--games N] [--seed S]    random sessions until N games were played
 //   two_pc_sim --session 0xHEX           one session again, with its actions
 //   two_pc_sim --list 1 ...              every session's actions
-//   two_pc_sim --unseen-crossings 1 ...   also the crossings the client cannot see
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,14 +19,12 @@ int main(int argc, char** argv) {
             options.games = strtol(argv[i + 1], nullptr, 10);
         } else if (strcmp(argv[i], "--seed") == 0) {
             options.seed = strtoull(argv[i + 1], nullptr, 0);
-        } else if (strcmp(argv[i], "--unseen-crossings") == 0) {
-            options.avoidUnseenCrossings = strcmp(argv[i + 1], "0") == 0;
         } else if (strcmp(argv[i], "--list") == 0) {
             options.listActions = strcmp(argv[i + 1], "0") != 0;
         } else if (strcmp(argv[i], "--session") == 0) {
             options.onlySession = strtoull(argv[i + 1], nullptr, 0);
         } else {
-            fprintf(stderr, "usage: %s [--games N] [--seed S] [--session 0xHEX] [--list 0|1] [--unseen-crossings 0|1]\n", argv[0]);
+            fprintf(stderr, "usage: %s [--games N] [--seed S] [--session 0xHEX] [--list 0|1]\n", argv[0]);
             return 2;
         }
     }
