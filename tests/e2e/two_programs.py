@@ -285,13 +285,17 @@ class Program:
         except Failure:
             raise Failure("%s log lacks %r in:\n%s" % (self.label, lines, d.clipboard()))
 
-    def save(self, path):
-        self.menu(0, 5)
-        wid = self.wait_window("^Save")
+    def choose_file(self, downs, title, path):
+        """Game menu item `downs` opens a file dialog titled `title`; types `path` into it."""
+        self.menu(0, downs)
+        wid = self.wait_window(title)
         self.keys(wid, "ctrl+a")
         self.display.xdo("type", "--delay", 5, path)
         self.display.xdo("key", "Return")
         self.wait_gone(wid)
+
+    def save(self, path):
+        self.choose_file(5, "^Save", path)
         wait_for("%s file %s" % (self.label, path), lambda: os.path.exists(path) and os.path.getsize(path) >= 372)
 
     def stop(self):
@@ -564,12 +568,7 @@ def run(binary, root, shot_path, progs):
     server.rotated, client.rotated = False, True
     server.find_board()
     client.find_board()
-    server.menu(0, 6)
-    wid = server.wait_window("^Open$")
-    server.keys(wid, "ctrl+a")
-    server.display.xdo("type", "--delay", 5, saved2)
-    server.display.xdo("key", "Return")
-    server.wait_gone(wid)
+    server.choose_file(6, "^Open$", saved2)
     client.expect_log(["***<Game>*** Your server has loaded an existing game."])
     loaded = {"e4": "w", "e2": None, "f3": "w", "c6": "b", "e5": "b"}
     server.wait_board(loaded)
