@@ -7,14 +7,15 @@
 #include "app/board_commands.h"
 #include "app/settings.h"
 #include "net/chat.h"
+#include "net/local_move.h"
 #include "net/new_game.h"
 #include "net/requests.h"
 #include "platform/platform.h"
 #include "rules/game_state.h"
 #include "view/board_view.h"
 #include "view/mouse.h"
-#include "view/pgn_file.h"
-#include "view/saved_game.h"
+#include "net/pgn_file.h"
+#include "net/saved_game.h"
 
 namespace {
 
@@ -133,6 +134,7 @@ void EditModeCommand(int id) {
             return;
         }
         ResetBoard();
+        RepaintMainWindow();
         return;
     case 224:
         if (!EditMode) {
@@ -193,6 +195,7 @@ const MenuItem* MainMenuItems(int* count) {
 }
 
 bool OpenMainWindow() {
+    SetMovePlayer(PlayUserMove);
     MainWindowSpec spec{};
     spec.title = "Korvax Chess , Listening...";
     spec.menu = mainMenu;

@@ -2,8 +2,7 @@
 #pragma once
 
 #include "platform/platform.h"
-
-extern bool EditMode;
+#include "view/board_view.h"
 
 bool OpenMainWindow();     // creates the window, maximised, focus in the chat line
 void LayoutChildren(int clientWidth, int clientHeight);

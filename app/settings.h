@@ -1,24 +1,13 @@
-// Colour settings, kept in KCHESS.INI in the current directory.
+// The settings file KCHESS.INI in the current directory: reads and writes
+// the Settings record's colours and the coordinates switch.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/platform.h"
+#include "view/settings_record.h"
 
-struct SettingsRecord {
-    Rgb whiteBoxColor = MakeRgb(130, 190, 190);     // wc
-    Rgb blackBoxColor = MakeRgb(64, 28, 228);       // bc
-    Rgb whitePieceColor = MakeRgb(230, 230, 230);   // awc
-    Rgb blackPieceColor = MakeRgb(4, 0, 4);         // abc
-    Rgb whiteMessageColor = MakeRgb(255, 255, 255); // wwc
-    Rgb blackMessageColor = MakeRgb(0, 0, 0);       // bbc
-    Rgb itemBackground = MakeRgb(160, 160, 160);    // bg
-    Rgb itemForeground = MakeRgb(0, 0, 0);          // fg
-    Rgb gameMessageColor = MakeRgb(255, 0, 0);      // no key
-    bool showCoordinates = false;                    // coords, 0 or 1
-};
-
-extern SettingsRecord Settings;
 
 constexpr const char* SETTINGS_FILE = "KCHESS.INI";
 constexpr const char* SETTINGS_SECTION = "General";

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/connection.h"
+#include "net/connection.h"
 #include "app/main_window.h"
 #include "app/settings.h"
 #include "app/startup_dialog.h"
@@ -353,6 +353,7 @@ int StartupMain(const char* commandLine) {
     char fontFile[100] = {};
     InstallPieceFont(fontFile, sizeof fontFile);
     ResetBoard();
+    RepaintMainWindow();
     if (!OpenMainWindow()) {
         ErrorBox("The main window cannot be created !");
         RemovePieceFont(fontFile);

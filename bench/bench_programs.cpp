@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "app/connection.h"
+#include "net/connection.h"
 #include "app/startup.h"
 #include "platform/platform.h"
 #include "rules/game_state.h"

@@ -4,8 +4,6 @@
 
 #include <cstring>
 
-#include "net/peer.h"
-#include "platform/fake/fake_platform.h"
 #include "rules/game_state.h"
 #include "rules/rules.h"
 #include "support/test_support.h"
@@ -13,7 +11,6 @@
 namespace {
 
 void Setup(const char* fen, uint32_t side) {
-    FakeReset();
     ClearGameState();
     SetBoardFromFen(fen);
     GameState.sideToMove = side;
@@ -79,12 +76,10 @@ const UserMove userMoves[] = {
 
 void BM_UserMove(benchmark::State& state) {
     const UserMove& m = userMoves[state.range(0)];
-    SetPeerSink([](const uint8_t*, size_t) {});
     Setup(m.fen, m.side);
     const GameStateRecord saved = GameState;
     for (auto _ : state) {
         state.PauseTiming();
-        FakeReset();
         GameState = saved;
         GameState.moveFrom = m.from;
         GameState.moveTo = m.to;
@@ -92,7 +87,6 @@ void BM_UserMove(benchmark::State& state) {
         benchmark::DoNotOptimize(AttemptMove(false, false));
     }
     state.SetLabel(m.name);
-    SetPeerSink({});
 }
 BENCHMARK(BM_UserMove)->DenseRange(0, static_cast<int>(sizeof userMoves / sizeof userMoves[0]) - 1);
 

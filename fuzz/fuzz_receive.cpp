@@ -11,7 +11,7 @@
 #include "rules/game_state.h"
 #include "platform/platform.h"
 #include "view/clocks.h"
-#include "view/saved_game.h"
+#include "net/saved_game.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

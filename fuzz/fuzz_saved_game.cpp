@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/connection.h"
+#include "net/connection.h"
 #include "fuzz/fuzz_support.h"
-#include "view/saved_game.h"
+#include "net/saved_game.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> bytes(data, data + size);

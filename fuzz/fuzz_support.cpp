@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/connection.h"
-#include "app/main_window.h"
+#include "net/connection.h"
+#include "view/board_view.h"
 #include "net/new_game.h"
 #include "net/peer.h"
 #include "net/wire.h"
@@ -13,7 +13,7 @@
 #include "rules/history.h"
 #include "view/board_view.h"
 #include "view/clocks.h"
-#include "view/saved_game.h"
+#include "net/saved_game.h"
 
 namespace {
 

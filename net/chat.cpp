@@ -4,12 +4,13 @@
 #include <cstring>
 #include <vector>
 
-#include "app/main_window.h"
+#include "net/local_move.h"
 #include "net/peer.h"
 #include "net/wire.h"
 #include "platform/platform.h"
 #include "rules/game_state.h"
 #include "rules/rules.h"
+#include "view/board_view.h"
 #include "view/message_log.h"
 
 namespace {
@@ -55,7 +56,7 @@ void SendChatLine() {
         GameState.sideToMove == GameState.ownSide) {
         GameState.moveFrom = Square{from[1] - '1', from[0] - 'a'};
         GameState.moveTo = Square{to[1] - '1', to[0] - 'a'};
-        AttemptMove(false, false);
+        PlayUserMove();
         SetChatLineText("");
         return;
     }

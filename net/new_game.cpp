@@ -3,10 +3,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/connection.h"
+#include "net/connection.h"
 #include "net/peer.h"
 #include "net/receive.h"
 #include "net/wire.h"
+#include "platform/platform.h"
 #include "rules/game_state.h"
 #include "rules/history.h"
 #include "view/board_view.h"
@@ -122,7 +123,10 @@ void StartNewGame() {
     message.incrementSeconds = GameState.incrementSeconds;
     message.giveaway = GameState.giveaway ? 1 : 0;
 
-    if (choice == 1) ResetBoard();
+    if (choice == 1) {
+        ResetBoard();
+        RepaintMainWindow();
+    }
     for (int32_t& v : GameState.lastMove) v = 0;
     for (int i = 0; i < BOARD_CELLS; ++i) message.board[i] = GameState.board[i];
     std::vector<uint8_t> bytes;

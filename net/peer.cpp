@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <mutex>
 
-#include "app/connection.h"
+#include "net/connection.h"
 
 namespace {
 std::mutex sinkMutex;

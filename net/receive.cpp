@@ -15,10 +15,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/connection.h"
 #include "net/chat.h"
+#include "net/connection.h"
+#include "net/local_move.h"
 #include "net/peer.h"
 #include "net/requests.h"
+#include "net/saved_game.h"
 #include "net/wire.h"
 #include "platform/platform.h"
 #include "rules/game_state.h"
@@ -28,7 +30,7 @@
 #include "view/board_view.h"
 #include "view/clocks.h"
 #include "view/message_log.h"
-#include "view/saved_game.h"
+#include "view/move_list.h"
 
 namespace {
 
@@ -196,7 +198,7 @@ void ApplyMove(const uint8_t* msg) {
         return;
     }
     const uint32_t mover = GameState.sideToMove;
-    SaveUndoPoint(mover);
+    SaveUndoPointWithList(mover);
 
     SetLastMove(m.fromRow, m.fromCol, m.toRow, m.toCol);
     const uint32_t count = CountMove(mover);
@@ -258,7 +260,7 @@ void ApplyCastle(const uint8_t* msg) {
         return;
     }
     const uint32_t mover = GameState.sideToMove;
-    SaveUndoPoint(mover);
+    SaveUndoPointWithList(mover);
 
     const uint32_t count = CountMove(mover);
     char text[MOVE_TEXT_SIZE] = {};

@@ -3,7 +3,7 @@
 #include <deque>
 #include <vector>
 
-#include "app/connection.h"
+#include "net/connection.h"
 #include "net/peer.h"
 #include "net/wire.h"
 #include "platform/platform.h"
@@ -12,6 +12,7 @@
 #include "rules/pgn.h"
 #include "view/clocks.h"
 #include "view/message_log.h"
+#include "view/move_list.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ void HandleTakeBackRequest() {
         SendAnswer(MSG_TAKE_BACK_ANSWER, false);
         return;
     }
-    UndoLastMove();
+    TakeBackLastMove();
     ++GameState.peerTurns;   // the peer moves again
     ++GameState.peerTakeBacksGranted;
     SendAnswer(MSG_TAKE_BACK_ANSWER, true);
@@ -148,7 +149,7 @@ void HandleTakeBackAnswer(bool accepted) {
     // still its turn here and our move is the one we can undo.
     if (accepted && GameState.sideToMove != GameState.ownSide && LastMoveUndo.valid &&
         LastMoveUndo.mover == GameState.ownSide) {
-        UndoLastMove();
+        TakeBackLastMove();
         GameMessage("Move taken back.");
         return;
     }

@@ -2,7 +2,6 @@
 // of AttemptMove. Every probe puts back what it borrowed from GameState.
 #include "rules/rules.h"
 
-#include "platform/platform.h"
 
 namespace {
 
@@ -107,6 +106,4 @@ bool SideHasNoPieces(uint32_t side) {
     return true;
 }
 
-void AnnounceGiveawayEnd() {
-    if (GameState.giveaway && (SideHasNoPieces(WHITE) || SideHasNoPieces(BLACK))) ShowBox("Message", "Mate !");
-}
+bool GiveawayOver() { return GameState.giveaway && (SideHasNoPieces(WHITE) || SideHasNoPieces(BLACK)); }

@@ -1,6 +1,5 @@
 #include "rules/game_state.h"
 
-#include "platform/platform.h"
 #include "rules/pgn.h"
 
 GameStateRecord GameState;
@@ -17,7 +16,6 @@ void ResetBoard() {
         GameState.board[CellIndex(6, c)] = B_PAWN;
         GameState.board[CellIndex(7, c)] = backRow[c] + 7;
     }
-    RepaintMainWindow();
 }
 
 void SetLastMove(int32_t fromRow, int32_t fromCol, int32_t toRow, int32_t toCol) {

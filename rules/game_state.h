@@ -98,7 +98,7 @@ uint32_t CountMove(uint32_t side);
 
 // Back to the program-start values (tests and start-up).
 void ClearGameState();
-// All 81 cells 0, lastMove cleared, start position, window repainted.
+// All 81 cells 0, lastMove cleared, start position.
 void ResetBoard();
 // -1 for an empty cell (0 or 7), 0 for white (1..6), 1 otherwise.
 int SideAt(int row, int col);

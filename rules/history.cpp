@@ -1,7 +1,5 @@
 #include "rules/history.h"
 
-#include "platform/platform.h"
-
 UndoPoint LastMoveUndo;
 
 namespace {
@@ -21,9 +19,6 @@ void SaveUndoPoint(uint32_t mover) {
     LastMoveUndo.agreedWhiteClock = agreedWhiteClock;
     LastMoveUndo.agreedBlackClock = agreedBlackClock;
     LastMoveUndo.moveList.clear();
-    const int rows = MoveListRowCount();
-    for (int r = 0; r < rows; ++r)
-        LastMoveUndo.moveList.push_back({MoveListCell(r, 0), MoveListCell(r, 1), MoveListCell(r, 2)});
 }
 
 bool UndoLastMove() {
@@ -45,16 +40,7 @@ bool UndoLastMove() {
     SetAgreedClocks(LastMoveUndo.agreedWhiteClock, LastMoveUndo.agreedBlackClock);
     GameState.moveFrom = NO_SQUARE;
     GameState.moveTo = NO_SQUARE;
-    MoveListClear();
-    for (size_t r = 0; r < LastMoveUndo.moveList.size(); ++r) {
-        const auto& row = LastMoveUndo.moveList[r];
-        MoveListInsertRow(static_cast<int>(r), row[0].c_str());
-        MoveListSetCell(static_cast<int>(r), 1, row[1].c_str());
-        MoveListSetCell(static_cast<int>(r), 2, row[2].c_str());
-    }
-    MoveListScrollToBottom();
     LastMoveUndo.valid = false;
-    RepaintMainWindow();
     return true;
 }
 

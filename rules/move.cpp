@@ -4,14 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
-#include "net/peer.h"
-#include "net/wire.h"
-#include "platform/platform.h"
 #include "rules/history.h"
 #include "rules/rules.h"
-#include "view/message_log.h"
 
 namespace {
 
@@ -21,10 +16,16 @@ int32_t& Cell(int row, int col) { return GameState.board[CellIndex(row, col)]; }
 bool IsEmpty(int row, int col) { return SideAt(row, col) == -1; }
 bool SameSquare(Square a, Square b) { return a.row == b.row && a.col == b.col; }
 
-// A refusal: a box for the user, a plain false for a probe.
+// The report of the user move being judged; probes have none.
+MoveReport unreadReport;
+MoveReport* report = &unreadReport;
+
+// A refusal: the box's words for the user's report, a plain false for a probe.
 bool Refuse(Form form, const char* title, const char* text) {
-    if (form != Form::User) return false;
-    ShowBox(title, text);
+    if (form != Form::User || !report) return false;
+    report->outcome = MOVE_REFUSED;
+    report->title = title;
+    report->text = text;
     return false;
 }
 
@@ -115,10 +116,7 @@ void FinishTurn(uint32_t mover) {
     GameState.moveFrom = NO_SQUARE;
     GameState.moveTo = NO_SQUARE;
     GameState.sideToMove = OtherSide(mover);
-    RepaintMainWindow();
 }
-
-int MoveColumn(uint32_t side) { return side == WHITE ? MOVE_COLUMN_WHITE : MOVE_COLUMN_BLACK; }
 
 // The castling conditions, in the order the player is told about them.
 bool CheckCastling(Form form, uint32_t side, bool queenSide) {
@@ -145,48 +143,36 @@ bool CheckCastling(Form form, uint32_t side, bool queenSide) {
     return true;
 }
 
-bool CarryOutCastling(uint32_t side, bool queenSide) {
+bool CarryOutCastling(MoveReport& r, uint32_t side, bool queenSide) {
     SaveUndoPoint(side);
-    const int r = side == WHITE ? 0 : 7;
+    const int row = side == WHITE ? 0 : 7;
     const int kingTo = queenSide ? 2 : 6;
     const int rookFrom = queenSide ? 0 : 7;
     const int rookTo = queenSide ? 3 : 5;
 
     const uint32_t counter = CountMove(side);
-    char text[MOVE_TEXT_SIZE] = {};
-    snprintf(text, sizeof text, "%u.%s", counter, queenSide ? "O-O-O" : "O-O");
-    AddMoveToList(MoveColumn(side), text);
+    snprintf(r.moveText, sizeof r.moveText, "%u.%s", counter, queenSide ? "O-O-O" : "O-O");
 
-    SetLastMove(r, 4, r, kingTo);
+    SetLastMove(row, 4, row, kingTo);
 
-    Cell(r, kingTo) = Cell(r, 4);
-    Cell(r, 4) = EMPTY;
-    Cell(r, rookTo) = Cell(r, rookFrom);
-    Cell(r, rookFrom) = EMPTY;
+    Cell(row, kingTo) = Cell(row, 4);
+    Cell(row, 4) = EMPTY;
+    Cell(row, rookTo) = Cell(row, rookFrom);
+    Cell(row, rookFrom) = EMPTY;
 
-    PlayMoveSound();
     CreditBlitz(side);
-
-    CastleMessage msg;
-    msg.queenSide = queenSide ? 1 : 0;
-    msg.whiteClock = GameState.whiteClock;
-    msg.blackClock = GameState.blackClock;
-    SetAgreedClocks(msg.whiteClock, msg.blackClock);
-    std::vector<uint8_t> bytes;
-    EncodeCastle(msg, bytes);
-    SendToPeer(bytes);
-    SentMove sent;
-    sent.game = GameState.gameSerial;
-    sent.castle = 1;
-    sent.queenSide = msg.queenSide;
-    NoteSentMove(sent);
-    ++GameState.peerTurns;
-
     FinishTurn(side);
+    r.outcome = MOVE_MADE;
+    r.side = side;
+    r.castle = true;
+    r.queenSide = queenSide;
+    r.from = Square{row, 4};
+    r.to = Square{row, kingTo};
     return true;
 }
 
-bool CarryOutMove(uint32_t side, Square from, Square to, const PawnMove& pawn) {
+bool CarryOutMove(MoveReport& r, PromotionChooser choose, uint32_t side, Square from, Square to,
+                  const PawnMove& pawn) {
     SaveUndoPoint(side);
     const int32_t code = Cell(from.row, from.col);
 
@@ -197,8 +183,9 @@ bool CarryOutMove(uint32_t side, Square from, Square to, const PawnMove& pawn) {
     }
 
     const uint32_t counter = CountMove(side);
-    char text[MOVE_TEXT_SIZE] = {};
-    WriteMoveText(text, sizeof text, counter, from, to);
+    char* text = r.moveText;
+    const size_t size = sizeof r.moveText;
+    WriteMoveText(text, size, counter, from, to);
 
     Cell(to.row, to.col) = code;
     Cell(from.row, from.col) = EMPTY;
@@ -209,12 +196,15 @@ bool CarryOutMove(uint32_t side, Square from, Square to, const PawnMove& pawn) {
     if (kind == 4 && from.col == 7) GameState.rookMovedCol7 = 1;
 
     const uint32_t game = GameState.gameSerial;
-    const int32_t promotion = PromotePawn(side);
-    // The server's new game or load arrived while the promotion dialog was
-    // open and replaced everything: this move belongs to no game any more,
+    const int32_t promotion = PromotePawn(side, choose);
+    // The server's new game or load arrived while the promotion was being
+    // chosen and replaced everything: this move belongs to no game any more,
     // and the peer must never see it.
-    if (GameState.gameSerial != game) return false;
-    strncat(text, PromotionLetter(promotion), sizeof text - strlen(text) - 1);
+    if (GameState.gameSerial != game) {
+        r.outcome = MOVE_DROPPED;
+        return false;
+    }
+    strncat(text, PromotionLetter(promotion), size - strlen(text) - 1);
 
     // The peer judges the mark with the en passant square this move creates,
     // so judge it here the same way.
@@ -222,48 +212,37 @@ bool CarryOutMove(uint32_t side, Square from, Square to, const PawnMove& pawn) {
     GameState.enPassant = pawn.passedOver;
     const int state = KingDanger(OtherSide(side), false);
     GameState.enPassant = savedEp;
-    strncat(text, CheckMark(state), sizeof text - strlen(text) - 1);
-    if (state == CHECK_MATE) AppendLog("Mate!", side, true);
-
-    AddMoveToList(MoveColumn(side), text);
+    strncat(text, CheckMark(state), size - strlen(text) - 1);
 
     SetLastMove(from.row, from.col, to.row, to.col);
-
-    PlayMoveSound();
     CreditBlitz(side);
-
-    MoveMessage msg;
-    msg.fromRow = from.row;
-    msg.fromCol = from.col;
-    msg.toRow = to.row;
-    msg.toCol = to.col;
-    msg.promotion = promotion;
-    msg.enPassantRow = pawn.passedOver.row;
-    msg.enPassantCol = pawn.passedOver.col;
-    msg.whiteClock = GameState.whiteClock;
-    msg.blackClock = GameState.blackClock;
-    SetAgreedClocks(msg.whiteClock, msg.blackClock);
-    std::vector<uint8_t> bytes;
-    EncodeMove(msg, bytes);
-    SendToPeer(bytes);
-    SentMove sent;
-    sent.game = GameState.gameSerial;
-    sent.from = from;
-    sent.to = to;
-    sent.promotion = promotion;
-    NoteSentMove(sent);
-    ++GameState.peerTurns;
-
     FinishTurn(side);
-
-    AnnounceGiveawayEnd();
+    r.outcome = MOVE_MADE;
+    r.side = side;
+    r.from = from;
+    r.to = to;
+    r.passedOver = pawn.passedOver;
+    r.promotion = promotion;
+    r.checkState = state;
     return true;
 }
 
 }  // namespace
 
-bool AttemptMove(bool quiet, bool fullCheck) {
+bool AttemptMove(bool quiet, bool fullCheck, MoveReport* userReport, PromotionChooser choose) {
     const Form form = !quiet ? Form::User : (fullCheck ? Form::Step : Form::Reach);
+    // A user move reports into `report` for the refusals below; the probes it
+    // runs for the king's safety never touch it.
+    struct RestoreReport {
+        MoveReport* saved = report;
+        ~RestoreReport() { report = saved; }
+    } restore;
+    if (form == Form::User) {
+        report = userReport ? userReport : &unreadReport;
+        *report = MoveReport();
+    }
+    MoveReport& r = *report;
+
     const Square from = GameState.moveFrom;
     const Square to = GameState.moveTo;
 
@@ -272,7 +251,7 @@ bool AttemptMove(bool quiet, bool fullCheck) {
     if (!OnBoard(from.row, from.col) || !OnBoard(to.row, to.col)) return false;
     if (form == Form::User) {
         if (!GameState.inGame) {
-            AppendLog("Not in a game !", GameState.ownSide, true);
+            r.outcome = MOVE_NOT_IN_GAME;
             return false;
         }
         if (GameState.sideToMove != GameState.ownSide)
@@ -321,7 +300,7 @@ bool AttemptMove(bool quiet, bool fullCheck) {
         const bool queenSide = to.col == 2;
         if (!CheckCastling(form, side, queenSide)) return false;
         if (form != Form::User) return true;
-        return CarryOutCastling(side, queenSide);
+        return CarryOutCastling(r, side, queenSide);
     }
     default:
         return false;
@@ -358,5 +337,5 @@ bool AttemptMove(bool quiet, bool fullCheck) {
     }
 
     if (form == Form::Step) return true;
-    return CarryOutMove(side, from, to, pawn);
+    return CarryOutMove(r, choose, side, from, to, pawn);
 }

@@ -1,10 +1,9 @@
-// Move texts and the move list. Both PCs build the same text from the same
-// board, so no text ever travels over the connection.
+// Move texts. Both PCs build the same text from the same board, so no text
+// ever travels over the connection.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/platform.h"
 #include "rules/rules.h"
 
 void SquareName(char* buffer, int row, int col) {
@@ -49,37 +48,4 @@ void WriteMoveText(char* buffer, size_t size, uint32_t number, Square from, Squa
     SquareName(toName, to.row, to.col);
     const char* separator = SideAt(to.row, to.col) == -1 ? "-" : ":";
     snprintf(buffer, size, "%u.%s%s%s%s", number, letter, fromName, separator, toName);
-}
-
-void AddMoveToList(int columnSelector, const char* text) {
-    int column;
-    if (columnSelector == MOVE_COLUMN_WHITE) column = 1;
-    else if (columnSelector == MOVE_COLUMN_BLACK) column = 2;
-    else return;
-    if (!text) return;
-    const char* dot = strchr(text, '.');
-    if (!dot) return;
-    // The number before the point picks the row; a move past the last row
-    // opens a new one, numbered by its position.
-    char digits[16] = {};
-    const size_t len = static_cast<size_t>(dot - text);
-    if (len == 0 || len >= sizeof digits) return;
-    memcpy(digits, text, len);
-    for (size_t i = 0; i < len; ++i)
-        if (digits[i] < '0' || digits[i] > '9') return;
-    const unsigned long n = strtoul(digits, nullptr, 10);
-    if (n == 0) return;
-
-    const int count = MoveListRowCount();
-    int row;
-    if (n > static_cast<unsigned long>(count)) {
-        char number[16];
-        snprintf(number, sizeof number, "%u", static_cast<unsigned>(count + 1));
-        MoveListInsertRow(count, number);
-        row = count;
-    } else {
-        row = static_cast<int>(n) - 1;
-    }
-    MoveListSetCell(row, column, dot + 1);
-    MoveListScrollToBottom();
 }

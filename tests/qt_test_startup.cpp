@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/connection.h"
+#include "net/connection.h"
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "app/startup_dialog.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/connection.h"
+#include "net/connection.h"
 #include "app/startup.h"
 #include "app/startup_dialog.h"
 #include "platform/fake/fake_platform.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
-#include "app/settings.h"
+#include "view/board_view.h"
+#include "view/settings_record.h"
 #include "platform/fake/fake_platform.h"
 #include "rules/game_state.h"
 #include "support/test_support.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/connection.h"
-#include "app/main_window.h"
-#include "app/settings.h"
+#include "net/connection.h"
+#include "view/board_view.h"
+#include "view/settings_record.h"
 #include "net/chat.h"
 #include "net/peer.h"
 #include "net/wire.h"

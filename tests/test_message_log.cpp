@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "view/settings_record.h"
 #include "platform/fake/fake_platform.h"
 #include "view/message_log.h"
 

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
-#include "app/settings.h"
+#include "net/local_move.h"
 #include "net/peer.h"
 #include "platform/fake/fake_platform.h"
 #include "rules/game_state.h"
 #include "support/test_support.h"
 #include "view/board_view.h"
 #include "view/mouse.h"
+#include "view/settings_record.h"
 
 namespace {
 
@@ -78,8 +78,10 @@ protected:
         spec.handlers.onPaint = PaintBoard;
         ASSERT_TRUE(CreateMainWindow(spec));
         SetBoardFromFen(START);
+        SetMovePlayer(PlayUserMove);
     }
     void TearDown() override {
+        SetMovePlayer(nullptr);
         SetPeerSink(nullptr);
         for (char k : {'K', 'Q', 'R', 'B', 'N', 'P'}) FakeSetKeyDown(k, false);
     }

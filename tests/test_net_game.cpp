@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/connection.h"
+#include "net/connection.h"
 #include "app/main_window.h"
 #include "net/chat.h"
+#include "net/local_move.h"
 #include "net/new_game.h"
 #include "net/requests.h"
 #include "net/wire.h"
@@ -22,7 +23,7 @@
 #include "rules/rules.h"
 #include "support/net_fixture.h"
 #include "support/test_support.h"
-#include "view/saved_game.h"
+#include "net/saved_game.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ protected:
     std::vector<uint8_t> Play(int fr, int fc, int tr, int tc) {
         GameState.moveFrom = Square{fr, fc};
         GameState.moveTo = Square{tr, tc};
-        EXPECT_TRUE(AttemptMove(false, false)) << "local move refused";
+        EXPECT_TRUE(PlayUserMove()) << "local move refused";
         return NextSent();
     }
 
@@ -814,7 +815,7 @@ TEST_F(NetGameTest, NewGameOrLoadArrivingWhileThePromotionDialogIsOpenDropsTheMo
         });
         GameState.moveFrom = Square{6, 0};
         GameState.moveTo = Square{7, 0};
-        EXPECT_FALSE(AttemptMove(false, false));
+        EXPECT_FALSE(PlayUserMove());
         SetDialogHook({});
         EXPECT_EQ(CurrentBoard(), StartBoard());
         EXPECT_EQ(GameState.ownSide, BLACK);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/connection.h"
+#include "net/connection.h"
 #include "net/new_game.h"
 #include "net/wire.h"
 #include "platform/fake/fake_platform.h"

@@ -9,17 +9,18 @@
 #include <vector>
 
 #include "app/board_commands.h"
-#include "app/connection.h"
+#include "net/connection.h"
 #include "app/main_window.h"
 #include "app/settings.h"
 #include "net/requests.h"
 #include "net/wire.h"
 #include "rules/fen.h"
 #include "rules/pgn.h"
-#include "support/rules_fixture.h"
+#include "support/local_move_fixture.h"
 #include "view/board_view.h"
-#include "view/pgn_file.h"
-#include "view/saved_game.h"
+#include "view/move_list.h"
+#include "net/pgn_file.h"
+#include "net/saved_game.h"
 
 namespace {
 
@@ -42,10 +43,10 @@ std::string WholeState() {
     return s;
 }
 
-class PgnFileTest : public RulesFixture {
+class PgnFileTest : public LocalMoveFixture {
 protected:
     void SetUp() override {
-        RulesFixture::SetUp();
+        LocalMoveFixture::SetUp();
         Connection.connected = 0;
         Connection.role = ROLE_SERVER;
         EditMode = false;
@@ -54,7 +55,7 @@ protected:
     void TearDown() override {
         Connection.connected = 0;
         EditMode = false;
-        RulesFixture::TearDown();
+        LocalMoveFixture::TearDown();
     }
 
     // A new game from the start position, then moves by both players on this PC.

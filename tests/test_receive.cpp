@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/connection.h"
-#include "app/settings.h"
+#include "net/connection.h"
+#include "view/settings_record.h"
 #include "net/new_game.h"
 #include "net/receive.h"
 #include "net/requests.h"
@@ -20,7 +20,7 @@
 #include "support/net_fixture.h"
 #include "support/test_support.h"
 #include "view/board_view.h"
-#include "view/saved_game.h"
+#include "net/saved_game.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/connection.h"
+#include "net/connection.h"
 #include "net/peer.h"
 #include "net/requests.h"
 #include "net/wire.h"

@@ -1,4 +1,4 @@
-// Move text pieces, the move list rows, and the promotion dialog.
+// Move text pieces, and the promotion of a pawn on its far rank.
 #include <array>
 #include <cstring>
 
@@ -38,169 +38,48 @@ TEST_F(RulesFixture, SquareNamesAndLetters) {
     for (size_t i = 0; i < sizeof codes / sizeof codes[0]; ++i) EXPECT_STREQ(PromotionLetter(codes[i]), promoted[i]);
 }
 
-// ---------------------------------------------------------------- move list rows
-
-struct ListCall {
-    int column;
-    const char* text;
-};
-struct ListCase {
-    const char* name;
-    int rowsBefore;   // rows 1..n, both cells "w<n>" and "b<n>"
-    std::vector<ListCall> calls;
-    std::vector<std::array<std::string, 3>> rows;
-};
-void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
-
-const ListCase listCases[] = {
-    {"WhiteOpensARow", 0, {{901, "1.e2-e4"}}, {{"1", "e2-e4", ""}}},
-    {"BlackFillsTheRowOfItsNumber", 0, {{901, "1.e2-e4"}, {902, "1.e7-e5"}}, {{"1", "e2-e4", "e7-e5"}}},
-    {"RowShowsItsPositionNotTheNumber", 0, {{902, "5.e7-e5"}, {901, "6.d2-d4"}},
-     {{"1", "", "e7-e5"}, {"2", "d2-d4", ""}}},
-    {"NumberWithinTheListReplacesTheCell", 2, {{901, "1.d2-d4"}},
-     {{"1", "d2-d4", "b1"}, {"2", "w2", "b2"}}},
-    {"MalformedTextsAreIgnored", 1,
-     {{901, "e2-e4"}, {901, ".e2-e4"}, {901, "0.e2-e4"}, {902, "x1.e2-e4"}, {903, "1.e2-e4"}, {901, "99999999999999999.a"}},
-     {{"1", "w1", "b1"}}},
-};
-
-class MoveListTest : public RulesFixture, public ::testing::WithParamInterface<ListCase> {};
-
-TEST_P(MoveListTest, RowsFollowTheMoveNumbers) {
-    const ListCase& c = GetParam();
-    for (int n = 1; n <= c.rowsBefore; ++n) {
-        MoveListInsertRow(n - 1, std::to_string(n).c_str());
-        MoveListSetCell(n - 1, 1, ("w" + std::to_string(n)).c_str());
-        MoveListSetCell(n - 1, 2, ("b" + std::to_string(n)).c_str());
-    }
-    for (const ListCall& call : c.calls) AddMoveToList(call.column, call.text);
-    ASSERT_EQ(MoveListRowCount(), static_cast<int>(c.rows.size()));
-    for (size_t r = 0; r < c.rows.size(); ++r)
-        for (int col = 0; col < 3; ++col) EXPECT_EQ(MoveListCell(static_cast<int>(r), col), c.rows[r][col]) << r << "," << col;
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, MoveListTest, ::testing::ValuesIn(listCases),
-                         [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
-
 // ---------------------------------------------------------------- promotion
 
-TEST_F(RulesFixture, PromotionDialogIsBuiltAsDesigned) {
-    SetBoardFromFen("P7/8/8/8/8/8/8/8");
-    std::vector<std::string> items;
-    int selected = -2;
-    const DialogTemplate* seen = nullptr;
-    DialogTemplate copy{};
-    SetDialogHook([&](const DialogTemplate& tmpl, DialogContext* dlg) {
-        seen = &tmpl;
-        copy = tmpl;
-        items = FakeDialogListItems(dlg, 901);
-        selected = DialogListSelected(dlg, 901);
-        DialogSend(dlg, DLG_COMMAND, 1);
-    });
-    PromotePawn(WHITE);
-    ASSERT_NE(seen, nullptr);
-    EXPECT_STREQ(copy.name, "DIALOG_2");
-    EXPECT_STREQ(copy.title, "Korvax Chess - Pawn Promotion");
-    EXPECT_EQ(copy.width, 175);
-    EXPECT_EQ(copy.height, 120);
-    EXPECT_STREQ(copy.fontFace, "MS Sans Serif");
-    EXPECT_EQ(copy.fontPoints, 8);
-    struct Expected {
-        int kind, id;
-        const char* text;
-        int x, y, w, h;
-    } controls[] = {
-        {CTL_GROUP, -1, "", 9, 4, 156, 112},
-        {CTL_LABEL, -1, "Select the new piece :", 22, 9, 120, 8},
-        {CTL_LIST, 901, "", 22, 24, 131, 64},
-        {CTL_BUTTON, 1, "OK", 63, 98, 50, 14},
-    };
-    ASSERT_EQ(copy.controlCount, 4);
-    for (int i = 0; i < 4; ++i) {
-        const DialogControl& got = copy.controls[i];
-        EXPECT_EQ(got.kind, controls[i].kind) << i;
-        EXPECT_EQ(got.id, controls[i].id) << i;
-        EXPECT_STREQ(got.text ? got.text : "", controls[i].text) << i;
-        EXPECT_EQ(got.x, controls[i].x) << i;
-        EXPECT_EQ(got.y, controls[i].y) << i;
-        EXPECT_EQ(got.w, controls[i].w) << i;
-        EXPECT_EQ(got.h, controls[i].h) << i;
-    }
-    EXPECT_EQ(items, (std::vector<std::string>{"Queen", "Root", "Bishop", "Knight"}));
-    EXPECT_EQ(selected, 0);
-
-    GameState.giveaway = 1;
-    SetBoardFromFen("P7/8/8/8/8/8/8/8");
-    PromotePawn(WHITE);
-    EXPECT_EQ(items, (std::vector<std::string>{"King", "Queen", "Root", "Bishop", "Knight"}));
-    EXPECT_EQ(selected, 0);
+// The kind the chooser answers, and how often it was asked.
+int chooserKind = 0;
+int chooserCalls = 0;
+int Choose(uint32_t) {
+    ++chooserCalls;
+    return chooserKind;
 }
-
-enum Action { PICK, OK_NO_SELECTION, ESCAPE, CANCEL_BUTTON, CLOSED_UNANSWERED };
 
 struct PromotionCase {
     const char* name;
     bool giveaway;
     uint32_t side;
-    Action action;
-    const char* entry;
-    int32_t code;
+    int kind;       // the chooser's answer
+    int32_t code;   // what the pawn becomes
 };
 void PrintTo(const PromotionCase& c, std::ostream* os) { *os << c.name; }
 
 const PromotionCase promotions[] = {
-    {"WhiteKnight", false, WHITE, PICK, "Knight", W_KNIGHT},
-    {"BlackKnight", false, BLACK, PICK, "Knight", B_KNIGHT},
-    {"WhiteRook", false, WHITE, PICK, "Root", W_ROOK},
-    {"BlackBishop", false, BLACK, PICK, "Bishop", B_BISHOP},
-    {"BlackQueen", false, BLACK, PICK, "Queen", B_QUEEN},
-    {"EscapeGivesQueen", false, WHITE, ESCAPE, nullptr, W_QUEEN},
-    {"CancelButtonGivesQueen", false, BLACK, CANCEL_BUTTON, nullptr, B_QUEEN},
-    {"OkWithoutSelectionGivesQueen", false, WHITE, OK_NO_SELECTION, nullptr, W_QUEEN},
-    {"ClosedGivesQueen", false, WHITE, CLOSED_UNANSWERED, nullptr, W_QUEEN},
-    {"GiveawayEscapeGivesKing", true, WHITE, ESCAPE, nullptr, W_KING},
-    {"GiveawayOkWithoutSelectionGivesKing", true, BLACK, OK_NO_SELECTION, nullptr, B_KING},
-    {"GiveawayKing", true, BLACK, PICK, "King", B_KING},
-    {"GiveawayKnight", true, WHITE, PICK, "Knight", W_KNIGHT},
+    {"WhiteKnight", false, WHITE, 2, W_KNIGHT},
+    {"BlackBishop", false, BLACK, 3, B_BISHOP},
+    {"WhiteRook", false, WHITE, 4, W_ROOK},
+    {"BlackQueen", false, BLACK, 5, B_QUEEN},
+    {"KingOutsideGiveawayGivesQueen", false, WHITE, 6, W_QUEEN},
+    {"PawnGivesQueen", false, BLACK, 1, B_QUEEN},
+    {"NonsenseGivesQueen", false, WHITE, -998, W_QUEEN},
+    {"GiveawayKing", true, BLACK, 6, B_KING},
+    {"GiveawayNonsenseGivesKing", true, WHITE, 7, W_KING},
+    {"GiveawayKnight", true, WHITE, 2, W_KNIGHT},
 };
 
 class PromotionTest : public RulesFixture, public ::testing::WithParamInterface<PromotionCase> {};
 
-TEST_P(PromotionTest, ChoiceBecomesTheNewPiece) {
+TEST_P(PromotionTest, ChosenKindBecomesTheNewPiece) {
     const PromotionCase& c = GetParam();
     GameState.giveaway = c.giveaway ? 1 : 0;
     // the first pawn of the far rank is the one promoted; the other side's pawn there never
     SetBoardFromFen(c.side == WHITE ? "1p1P1P2/8/8/8/8/8/8/8" : "8/8/8/8/8/8/8/1P1p1p2");
     const int row = c.side == WHITE ? 7 : 0;
-    const std::string entry = c.entry ? c.entry : "";
-    const Action action = c.action;
-    SetDialogHook([entry, action](const DialogTemplate&, DialogContext* dlg) {
-        switch (action) {
-        case PICK: {
-            const std::vector<std::string> items = FakeDialogListItems(dlg, 901);
-            for (size_t i = 0; i < items.size(); ++i)
-                if (items[i] == entry) DialogListSelect(dlg, 901, static_cast<int>(i));
-            DialogSend(dlg, DLG_COMMAND, 1);
-            break;
-        }
-        case OK_NO_SELECTION:
-            DialogListSelect(dlg, 901, -1);
-            DialogSend(dlg, DLG_COMMAND, 1);
-            break;
-        case ESCAPE:
-            DialogListSelect(dlg, 901, 3);
-            DialogSend(dlg, DLG_CANCEL, 2);
-            break;
-        case CANCEL_BUTTON:
-            DialogListSelect(dlg, 901, 3);
-            DialogSend(dlg, DLG_COMMAND, 2);
-            break;
-        case CLOSED_UNANSWERED:
-            break;
-        }
-    });
-
-    EXPECT_EQ(PromotePawn(c.side), c.code);
+    chooserKind = c.kind;
+    EXPECT_EQ(PromotePawn(c.side, Choose), c.code);
     EXPECT_EQ(GameState.board[CellIndex(row, 3)], c.code);
     EXPECT_EQ(GameState.board[CellIndex(row, 5)], c.side == WHITE ? W_PAWN : B_PAWN);
     EXPECT_EQ(GameState.board[CellIndex(row, 1)], c.side == WHITE ? B_PAWN : W_PAWN);
@@ -209,14 +88,27 @@ TEST_P(PromotionTest, ChoiceBecomesTheNewPiece) {
 INSTANTIATE_TEST_SUITE_P(Table, PromotionTest, ::testing::ValuesIn(promotions),
                          [](const ::testing::TestParamInfo<PromotionCase>& info) { return std::string(info.param.name); });
 
-TEST_F(RulesFixture, NoPawnOnTheFarRankMeansNoDialog) {
-    int dialogs = 0;
-    SetDialogHook([&](const DialogTemplate&, DialogContext*) { ++dialogs; });
+TEST_F(RulesFixture, PromotionAsksOnlyWhenAPawnStandsOnTheFarRank) {
+    chooserCalls = 0;
     SetBoardFromFen("p7/8/8/8/8/8/P7/P7");   // pawns, but none of white's on row 7
-    EXPECT_EQ(PromotePawn(WHITE), 0);
+    EXPECT_EQ(PromotePawn(WHITE, Choose), 0);
     SetBoardFromFen("8/p7/8/8/8/8/8/P7");
-    EXPECT_EQ(PromotePawn(BLACK), 0);
-    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(PromotePawn(BLACK, Choose), 0);
+    EXPECT_EQ(chooserCalls, 0);
+    // no chooser: the first choice
+    SetBoardFromFen("P7/8/8/8/8/8/8/8");
+    EXPECT_EQ(PromotePawn(WHITE, nullptr), W_QUEEN);
+}
+
+TEST_F(RulesFixture, PromotionIsDroppedWhenTheGameIsReplacedWhileChoosing) {
+    SetBoardFromFen("P7/8/8/8/8/8/8/8");
+    const int32_t before = GameState.board[CellIndex(7, 0)];
+    EXPECT_EQ(PromotePawn(WHITE, [](uint32_t) {
+                  ++GameState.gameSerial;
+                  return 5;
+              }),
+              0);
+    EXPECT_EQ(GameState.board[CellIndex(7, 0)], before);
 }
 
 }  // namespace

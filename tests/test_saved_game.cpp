@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "app/connection.h"
+#include "net/connection.h"
 #include "net/peer.h"
 #include "net/wire.h"
 #include "platform/fake/fake_platform.h"
@@ -31,7 +31,7 @@
 #include "support/test_support.h"
 #include "view/board_view.h"
 #include "view/clocks.h"
-#include "view/saved_game.h"
+#include "net/saved_game.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include <future>
 #include <vector>
 
-#include "app/connection.h"
+#include "net/connection.h"
 #include "net/peer.h"
 #include "platform/platform.h"
 #include "net/wire.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/connection.h"
+#include "net/connection.h"
 #include "app/main_window.h"
 #include "app/settings.h"
 #include "app/startup.h"

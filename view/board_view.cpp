@@ -2,7 +2,7 @@
 // on every paint from GameState, Settings and BoardView.
 #include "view/board_view.h"
 
-#include "app/settings.h"
+#include "view/settings_record.h"
 #include "platform/platform.h"
 
 BoardViewRecord BoardView;

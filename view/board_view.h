@@ -20,6 +20,10 @@ struct BoardViewRecord {
 
 extern BoardViewRecord BoardView;
 
+// Edit mode: the mouse places pieces freely and no move is made. The main
+// window's edit commands switch it.
+inline bool EditMode = false;
+
 struct BoardGeometryResult {
     int W = 0, H = 0;     // board area
     int cw = 0, ch = 0;   // square size

@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-#include "app/settings.h"
+#include "view/settings_record.h"
 #include "platform/platform.h"
 
 void AppendLog(const char* text, uint32_t side, bool gameMessage) {

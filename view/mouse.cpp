@@ -2,9 +2,7 @@
 // cursor, and the free placement of pieces in edit mode.
 #include "view/mouse.h"
 
-#include "app/main_window.h"
 #include "platform/platform.h"
-#include "rules/rules.h"
 #include "view/board_view.h"
 
 namespace {
@@ -57,6 +55,8 @@ void EndDrag() {
 // The square of the press whose release is awaited. GameState.moveFrom may be
 // rewritten meanwhile (the peer's move, another button), so it is kept here.
 Square pressSquare = NO_SQUARE;
+
+MovePlayer movePlayer = nullptr;
 
 }  // namespace
 
@@ -117,11 +117,13 @@ void OnLeftRelease(int x, int y) {
             Cell(to) = Cell(from);
             Cell(from) = EMPTY;
         }
-    } else {
-        AttemptMove(false, false);
+    } else if (movePlayer) {
+        movePlayer();
     }
     PaintNow();
 }
+
+void SetMovePlayer(MovePlayer play) { movePlayer = play; }
 
 void OnRightPress(int x, int y) {
     if (!EditMode || !InsideBoardArea(x, y)) return;

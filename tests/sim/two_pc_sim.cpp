@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/connection.h"
+#include "net/connection.h"
 #include "app/main_window.h"
 #include "net/new_game.h"
 #include "net/peer.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/connection.h"
-#include "app/main_window.h"
+#include "net/connection.h"
+#include "view/board_view.h"
 #include "net/new_game.h"
 #include "net/peer.h"
 #include "net/receive.h"

@@ -1,6 +1,7 @@
 // Fixture and small helpers for the rules suites: a game in progress on a
-// position given as a FEN placement, the bytes sent to the peer, and a
-// readable picture of the whole game state for "nothing changed" checks.
+// position given as a FEN placement, and a readable picture of the whole
+// game state for "nothing changed" checks. Nothing here needs more than the
+// rules library.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,9 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "net/peer.h"
-#include "platform/fake/fake_platform.h"
-#include "platform/platform.h"
 #include "rules/game_state.h"
 #include "rules/history.h"
 #include "rules/rules.h"
@@ -41,18 +39,9 @@ inline std::string Snapshot() {
 
 class RulesFixture : public ::testing::Test {
 protected:
-    std::vector<std::vector<uint8_t>> sent;
-
     void SetUp() override {
-        FakeReset();
         ClearGameState();
         ForgetUndoPoint();
-        sent.clear();
-        SetPeerSink([this](const uint8_t* bytes, size_t size) { sent.emplace_back(bytes, bytes + size); });
-    }
-    void TearDown() override {
-        SetPeerSink(nullptr);
-        SetDialogHook(nullptr);
     }
 
     // A game in progress with `side` to move on this PC.
@@ -63,19 +52,15 @@ protected:
         GameState.ownSide = side;
     }
 
-    static bool UserMove(const char* from, const char* to) {
+    // The rules' side of a user move: what it came to, and the new piece a
+    // promotion gets (a kind, 2 knight .. 6 king; 0 for the first choice).
+    static MoveReport RulesMove(const char* from, const char* to, int promotionKind = 0) {
         GameState.moveFrom = Sq(from);
         GameState.moveTo = Sq(to);
-        return AttemptMove(false, false);
+        chosenKind = promotionKind;
+        MoveReport r;
+        AttemptMove(false, false, &r, [](uint32_t) { return chosenKind; });
+        return r;
     }
-
-    // The promotion dialog selects the entry named `entry` and presses OK.
-    static void PickOnPromotion(const std::string& entry) {
-        SetDialogHook([entry](const DialogTemplate&, DialogContext* dlg) {
-            const std::vector<std::string> items = FakeDialogListItems(dlg, 901);
-            for (size_t i = 0; i < items.size(); ++i)
-                if (items[i] == entry) DialogListSelect(dlg, 901, static_cast<int>(i));
-            DialogSend(dlg, DLG_COMMAND, 1);
-        });
-    }
+    static inline int chosenKind = 0;
 };

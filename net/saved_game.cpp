@@ -1,5 +1,5 @@
 // .chess files: the load message's 372 bytes followed by the move list block.
-#include "view/saved_game.h"
+#include "net/saved_game.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,13 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "app/connection.h"
+#include "net/connection.h"
 #include "net/peer.h"
 #include "net/wire.h"
 #include "platform/platform.h"
 #include "rules/game_state.h"
 #include "rules/history.h"
 #include "rules/pgn.h"
+#include "view/move_list.h"
 
 namespace {
 
@@ -127,13 +128,6 @@ std::vector<uint8_t> EncodeSavedGame(const GameStateRecord& state, const std::ve
             memcpy(bytes.data() + LOAD_GAME_SIZE + MOVE_LIST_ROW_SIZE * r + MOVE_LIST_FIELD_SIZE * c, text.data(), n);
         }
     return bytes;
-}
-
-std::vector<std::array<std::string, 3>> MoveListRows() {
-    std::vector<std::array<std::string, 3>> rows(static_cast<size_t>(std::max(0, MoveListRowCount())));
-    for (size_t r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < 3; ++c) rows[r][static_cast<size_t>(c)] = MoveListCell(static_cast<int>(r), c);
-    return rows;
 }
 
 void SaveGame() {

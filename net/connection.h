@@ -19,4 +19,4 @@ struct ConnectionRecord {
     char portText[1000] = {};
 };
 
-extern ConnectionRecord Connection;
+inline ConnectionRecord Connection;

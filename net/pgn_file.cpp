@@ -1,5 +1,5 @@
 // PGN files: export from the move list, import as a load.
-#include "view/pgn_file.h"
+#include "net/pgn_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,9 +9,10 @@
 #include <ctime>
 #include <vector>
 
+#include "net/saved_game.h"
 #include "platform/platform.h"
 #include "rules/pgn.h"
-#include "view/saved_game.h"
+#include "view/move_list.h"
 
 namespace {
 

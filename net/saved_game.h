@@ -34,7 +34,6 @@ void InstallLoadedGame(const uint8_t* header, const uint8_t* block, size_t block
 
 // The file's bytes for a state and move list rows ("#", white, black).
 std::vector<uint8_t> EncodeSavedGame(const GameStateRecord& state, const std::vector<std::array<std::string, 3>>& rows);
-std::vector<std::array<std::string, 3>> MoveListRows();
 // A client connected to a server may not load: true after the box that says so.
 bool LoadRefused();
 // What a load does with a checked file's bytes: install here, send to the peer, repaint.
