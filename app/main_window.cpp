@@ -9,13 +9,13 @@
 #include "net/chat.h"
 #include "net/local_move.h"
 #include "net/new_game.h"
+#include "net/pgn_file.h"
 #include "net/requests.h"
+#include "net/saved_game.h"
 #include "platform/platform.h"
 #include "rules/game_state.h"
 #include "view/board_view.h"
 #include "view/mouse.h"
-#include "net/pgn_file.h"
-#include "net/saved_game.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include <thread>
 #include <vector>
 
-#include "net/connection.h"
 #include "app/main_window.h"
 #include "app/settings.h"
 #include "app/startup_dialog.h"
+#include "net/connection.h"
 #include "net/new_game.h"
 #include "net/receive.h"
 #include "platform/platform.h"

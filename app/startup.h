@@ -1,5 +1,6 @@
 // Start-up and shutdown of the program: role, connection, piece font, main
-// window, event loop.
+// window, event loop. app/ is the top layer: it wires the game flow in net/
+// to the main window's commands and sets the hooks the layers below offer.
 #pragma once
 
 #include <cstddef>

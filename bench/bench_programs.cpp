@@ -30,8 +30,8 @@
 #include <string>
 #include <vector>
 
-#include "net/connection.h"
 #include "app/startup.h"
+#include "net/connection.h"
 #include "platform/platform.h"
 #include "rules/game_state.h"
 #include "view/board_view.h"

@@ -7,11 +7,11 @@
 
 #include "fuzz/fuzz_support.h"
 #include "net/receive.h"
-#include "net/wire.h"
-#include "rules/game_state.h"
-#include "platform/platform.h"
-#include "view/clocks.h"
 #include "net/saved_game.h"
+#include "net/wire.h"
+#include "platform/platform.h"
+#include "rules/game_state.h"
+#include "view/clocks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "net/connection.h"
 #include "fuzz/fuzz_support.h"
+#include "net/connection.h"
 #include "net/saved_game.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,16 +4,15 @@
 #include <cstdlib>
 
 #include "net/connection.h"
-#include "view/board_view.h"
 #include "net/new_game.h"
 #include "net/peer.h"
+#include "net/saved_game.h"
 #include "net/wire.h"
 #include "platform/fake/fake_platform.h"
 #include "rules/game_state.h"
 #include "rules/history.h"
 #include "view/board_view.h"
 #include "view/clocks.h"
-#include "net/saved_game.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The player's own moves: the rules judge and carry them out, and this turns
 // the outcome into a box, log lines, the move list, a sound and the message
-// to the peer.
+// to the peer. net/ is the game flow above view/: every action of the player
+// or the peer becomes boxes, log lines, sounds and messages here.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// Saving and loading .chess files; the same bytes travel as the load message.
+// Saving and loading .chess files; the same bytes travel as the load message,
+// so the file commands belong to the game flow beside the receive handling.
 #pragma once
 
 #include <array>

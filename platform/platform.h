@@ -1,4 +1,6 @@
 // The one interface between the program's own code and the window system.
+// The bottom layer: it calls nothing of the program's and reaches the code
+// above only through the handlers and hooks it is given.
 // No Qt type appears here: the Qt implementation lives in platform/qt, and a
 // headless recorder with the same functions lives in platform/fake for tests.
 #pragma once

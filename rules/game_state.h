@@ -1,4 +1,6 @@
 // The board, the piece codes and the one record of the running game.
+// rules/ is the layer above platform/: pure chess over this record, with no
+// box, log, sound, socket or Qt; every layer above may include it.
 #pragma once
 
 #include <cstdint>

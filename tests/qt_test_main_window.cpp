@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "net/connection.h"
 #include "app/main_window.h"
 #include "app/settings.h"
+#include "net/connection.h"
 #include "net/peer.h"
 #include "net/wire.h"
 #include "platform/platform.h"

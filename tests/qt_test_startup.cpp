@@ -27,10 +27,10 @@
 #include <thread>
 #include <vector>
 
-#include "net/connection.h"
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "app/startup_dialog.h"
+#include "net/connection.h"
 #include "platform/platform.h"
 #include "support/listener.h"
 #include "support/program_run.h"

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "net/connection.h"
 #include "app/startup.h"
 #include "app/startup_dialog.h"
+#include "net/connection.h"
 #include "platform/fake/fake_platform.h"
 #include "support/listener.h"
 

@@ -5,13 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "view/board_view.h"
-#include "view/settings_record.h"
 #include "platform/fake/fake_platform.h"
 #include "rules/game_state.h"
 #include "support/test_support.h"
 #include "view/board_view.h"
 #include "view/mouse.h"
+#include "view/settings_record.h"
 
 namespace {
 

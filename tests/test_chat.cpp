@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "net/connection.h"
-#include "view/board_view.h"
-#include "view/settings_record.h"
 #include "net/chat.h"
+#include "net/connection.h"
 #include "net/peer.h"
 #include "net/wire.h"
 #include "platform/fake/fake_platform.h"
 #include "rules/game_state.h"
 #include "rules/history.h"
+#include "view/board_view.h"
 #include "view/message_log.h"
+#include "view/settings_record.h"
 
 namespace {
 

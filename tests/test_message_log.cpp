@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "view/settings_record.h"
 #include "platform/fake/fake_platform.h"
 #include "view/message_log.h"
+#include "view/settings_record.h"
 
 namespace {
 

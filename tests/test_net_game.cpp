@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "net/connection.h"
 #include "app/main_window.h"
 #include "net/chat.h"
+#include "net/connection.h"
 #include "net/local_move.h"
 #include "net/new_game.h"
 #include "net/requests.h"
+#include "net/saved_game.h"
 #include "net/wire.h"
 #include "platform/fake/fake_platform.h"
 #include "rules/game_state.h"
@@ -23,7 +24,6 @@
 #include "rules/rules.h"
 #include "support/net_fixture.h"
 #include "support/test_support.h"
-#include "net/saved_game.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "support/rules_fixture.h"
 #include "rules/fen.h"
 #include "rules/pgn.h"
+#include "support/rules_fixture.h"
 
 namespace {
 

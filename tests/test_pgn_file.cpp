@@ -9,18 +9,18 @@
 #include <vector>
 
 #include "app/board_commands.h"
-#include "net/connection.h"
 #include "app/main_window.h"
 #include "app/settings.h"
+#include "net/connection.h"
+#include "net/pgn_file.h"
 #include "net/requests.h"
+#include "net/saved_game.h"
 #include "net/wire.h"
 #include "rules/fen.h"
 #include "rules/pgn.h"
 #include "support/local_move_fixture.h"
 #include "view/board_view.h"
 #include "view/move_list.h"
-#include "net/pgn_file.h"
-#include "net/saved_game.h"
 
 namespace {
 

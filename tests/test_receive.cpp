@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "net/connection.h"
-#include "view/settings_record.h"
 #include "net/new_game.h"
 #include "net/receive.h"
 #include "net/requests.h"
+#include "net/saved_game.h"
 #include "net/wire.h"
 #include "platform/fake/fake_platform.h"
 #include "rules/game_state.h"
@@ -20,7 +20,7 @@
 #include "support/net_fixture.h"
 #include "support/test_support.h"
 #include "view/board_view.h"
-#include "net/saved_game.h"
+#include "view/settings_record.h"
 
 namespace {
 

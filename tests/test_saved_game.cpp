@@ -24,6 +24,7 @@
 
 #include "net/connection.h"
 #include "net/peer.h"
+#include "net/saved_game.h"
 #include "net/wire.h"
 #include "platform/fake/fake_platform.h"
 #include "rules/game_state.h"
@@ -31,7 +32,6 @@
 #include "support/test_support.h"
 #include "view/board_view.h"
 #include "view/clocks.h"
-#include "net/saved_game.h"
 
 namespace fs = std::filesystem;
 

@@ -9,8 +9,8 @@
 
 #include "net/connection.h"
 #include "net/peer.h"
-#include "platform/platform.h"
 #include "net/wire.h"
+#include "platform/platform.h"
 #include "support/net_fixture.h"
 
 namespace {

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "net/connection.h"
 #include "app/main_window.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/startup_dialog.h"
 #include "net/chat.h"
+#include "net/connection.h"
 #include "net/new_game.h"
 #include "net/receive.h"
 #include "net/wire.h"

@@ -2,8 +2,8 @@
 // on every paint from GameState, Settings and BoardView.
 #include "view/board_view.h"
 
-#include "view/settings_record.h"
 #include "platform/platform.h"
+#include "view/settings_record.h"
 
 BoardViewRecord BoardView;
 

@@ -1,4 +1,7 @@
 // View state of the board and the one geometry rule that places it.
+// view/ is what the player sees and hears (board, mouse, clocks, move list,
+// log and sound), over rules/ and platform/; it never calls the game flow in
+// net/ or app/, which set its hooks instead.
 #pragma once
 
 #include <cstdint>

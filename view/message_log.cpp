@@ -6,8 +6,8 @@
 
 #include <unistd.h>
 
-#include "view/settings_record.h"
 #include "platform/platform.h"
+#include "view/settings_record.h"
 
 void AppendLog(const char* text, uint32_t side, bool gameMessage) {
     if (!text) text = "";

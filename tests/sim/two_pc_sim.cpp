@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "net/connection.h"
 #include "app/main_window.h"
+#include "net/connection.h"
 #include "net/new_game.h"
 #include "net/peer.h"
 #include "net/receive.h"

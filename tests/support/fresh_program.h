@@ -5,7 +5,6 @@
 // receive thread started by a new game yet.
 #pragma once
 
-#include "view/board_view.h"
 #include "net/new_game.h"
 #include "net/peer.h"
 #include "platform/fake/fake_platform.h"

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "net/connection.h"
-#include "view/board_view.h"
 #include "net/new_game.h"
 #include "net/peer.h"
 #include "net/receive.h"
@@ -22,9 +21,9 @@
 #include "platform/fake/fake_platform.h"
 #include "rules/game_state.h"
 #include "rules/history.h"
-#include "view/board_view.h"
 #include "support/fresh_program.h"
 #include "support/loopback_peer.h"
+#include "view/board_view.h"
 #include "view/clocks.h"
 
 // Runs the work queued for the UI thread until at least `jobs` items ran or
