@@ -10,12 +10,11 @@
 
 #include <unistd.h>
 
-#include "app/main_window.h"
-#include "app/settings.h"
 #include "platform/platform.h"
 #include "rules/game_state.h"
 #include "support/test_support.h"
 #include "view/board_view.h"
+#include "view/settings_record.h"
 
 namespace {
 
