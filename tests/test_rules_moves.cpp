@@ -59,16 +59,21 @@ TEST_F(RulesFixture, NoMoveAndNoGameAreReportedApart) {
     EXPECT_EQ(Snapshot(), before);
 }
 
-// A probe run while a user move is being judged (the king's safety) must not
-// touch that move's report.
+// The probes a user move runs (its own king's safety, the verdict for the
+// opponent, which tries every reply) refuse a great deal; none of that may
+// reach the user's report.
 TEST_F(RulesFixture, ProbesLeaveTheReportAlone) {
     StartGame("4k3/8/8/8/8/8/3P4/r3K3", WHITE);
-    const MoveReport r = RulesMove("d2", "d3");
+    MoveReport r = RulesMove("d2", "d3");
     EXPECT_EQ(r.outcome, MOVE_REFUSED);
     EXPECT_STREQ(r.text, "Your king is in danger !");
-    GameState.moveFrom = Sq("a1");
-    GameState.moveTo = Sq("e1");
-    EXPECT_TRUE(AttemptMove(true, false));
+
+    StartGame("6k1/5ppp/8/8/8/8/8/R5K1", WHITE);
+    r = RulesMove("a1", "a8");
+    EXPECT_EQ(r.outcome, MOVE_MADE);
+    EXPECT_EQ(r.checkState, CHECK_MATE);
+    EXPECT_STREQ(r.title, "");
+    EXPECT_STREQ(r.text, "");
 }
 
 class MoveReportTest : public RulesFixture, public ::testing::WithParamInterface<TextCase> {};
