@@ -1,12 +1,10 @@
 // PGN files: export from the move list, import as a load.
 #include "net/pgn_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
+#include <array>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "net/saved_game.h"
@@ -26,23 +24,6 @@ std::string Today() {
     char text[16] = "????.??.??";
     if (localtime_r(&now, &parts) != nullptr) strftime(text, sizeof text, "%Y.%m.%d", &parts);
     return text;
-}
-
-bool ReadTextFile(const char* path, std::string& text) {
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat info;
-    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    char buffer[65536];
-    while (ok) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 || text.size() + static_cast<size_t>(n) > MAX_PGN_BYTES) ok = false;
-        if (n <= 0) break;
-        text.append(buffer, static_cast<size_t>(n));
-    }
-    close(fd);
-    return ok;
 }
 
 // The load message for the replayed game: the final position with this PC's
@@ -119,12 +100,12 @@ void ImportPgnFile() {
     if (LoadRefused()) return;
     char path[FILE_NAME_SIZE] = {};
     if (!ChoosePgnOpenFile(path, sizeof path)) return;
-    std::string text;
-    if (!ReadTextFile(path, text)) {
+    std::vector<uint8_t> bytes;
+    if (!ReadRegularFile(path, MAX_PGN_BYTES + 1, bytes) || bytes.size() > MAX_PGN_BYTES) {
         ShowBox("Message", "Could not open PGN file !");
         return;
     }
-    const PgnImport game = ImportPgn(text);
+    const PgnImport game = ImportPgn(std::string(bytes.begin(), bytes.end()));
     if (!game.ok) {
         ShowBox("Message", game.error.c_str());
         return;

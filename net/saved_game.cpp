@@ -66,11 +66,8 @@ bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& byt
     return ok;
 }
 
-namespace {
-
-// Reads a regular file, but never more than the largest game that could be
-// accepted plus one byte, so that an oversized file shows as such.
-bool ReadSavedGameFile(const char* path, std::vector<uint8_t>& bytes) {
+bool ReadRegularFile(const char* path, size_t limit, std::vector<uint8_t>& bytes) {
+    bytes.clear();
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat info;
@@ -78,7 +75,6 @@ bool ReadSavedGameFile(const char* path, std::vector<uint8_t>& bytes) {
         close(fd);
         return false;
     }
-    const size_t limit = LOAD_GAME_SIZE + MAX_MOVE_LIST_BYTES + 1;
     bytes.assign(std::min(limit, static_cast<size_t>(std::max<off_t>(info.st_size, 0)) + 1), 0);
     size_t got = 0;
     bool ok = true;
@@ -97,8 +93,6 @@ bool ReadSavedGameFile(const char* path, std::vector<uint8_t>& bytes) {
     bytes.resize(got);
     return ok;
 }
-
-}  // namespace
 
 std::vector<uint8_t> EncodeSavedGame(const GameStateRecord& state, const std::vector<std::array<std::string, 3>>& rows) {
     LoadGameHeader h;
@@ -219,8 +213,11 @@ void LoadGame() {
     char path[FILE_NAME_SIZE] = {};
     if (!ChooseOpenFile(path, sizeof path)) return;
 
+    // One byte more than the largest game that could be accepted, so that an
+    // oversized file shows as such.
     std::vector<uint8_t> bytes;
-    if (!ReadSavedGameFile(path, bytes) || !LoadGameBytes(bytes)) ShowMessage("Could not open game !");
+    if (!ReadRegularFile(path, LOAD_GAME_SIZE + MAX_MOVE_LIST_BYTES + 1, bytes) || !LoadGameBytes(bytes))
+        ShowMessage("Could not open game !");
 }
 
 bool LoadGameBytes(const std::vector<uint8_t>& bytes) {

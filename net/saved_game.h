@@ -39,5 +39,8 @@ std::vector<uint8_t> EncodeSavedGame(const GameStateRecord& state, const std::ve
 bool LoadRefused();
 // What a load does with a checked file's bytes: install here, send to the peer, repaint.
 void InstallAndSendGame(const std::vector<uint8_t>& bytes);
+// Reads a regular file (no pipe or device), never more than `limit` bytes;
+// false when it cannot be opened or read.
+bool ReadRegularFile(const char* path, size_t limit, std::vector<uint8_t>& bytes);
 // Writes beside the target and renames over it; false when nothing was written.
 bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes);

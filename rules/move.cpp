@@ -16,16 +16,15 @@ int32_t& Cell(int row, int col) { return GameState.board[CellIndex(row, col)]; }
 bool IsEmpty(int row, int col) { return SideAt(row, col) == -1; }
 bool SameSquare(Square a, Square b) { return a.row == b.row && a.col == b.col; }
 
-// The report of the user move being judged; probes have none.
+// Where a user move reports when its caller wants no report.
 MoveReport unreadReport;
-MoveReport* report = &unreadReport;
 
-// A refusal: the box's words for the user's report, a plain false for a probe.
-bool Refuse(Form form, const char* title, const char* text) {
-    if (form != Form::User || !report) return false;
-    report->outcome = MOVE_REFUSED;
-    report->title = title;
-    report->text = text;
+// A refusal: the box's words for a user move's report; a probe has none.
+bool Refuse(MoveReport* out, const char* title, const char* text) {
+    if (!out) return false;
+    out->outcome = MOVE_REFUSED;
+    out->title = title;
+    out->text = text;
     return false;
 }
 
@@ -119,26 +118,26 @@ void FinishTurn(uint32_t mover) {
 }
 
 // The castling conditions, in the order the player is told about them.
-bool CheckCastling(Form form, uint32_t side, bool queenSide) {
+bool CheckCastling(MoveReport* out, uint32_t side, bool queenSide) {
     const int r = side == WHITE ? 0 : 7;
     const char* title = side == WHITE ? "White" : "Black";
     const char* cannot = queenSide ? "You cannot do O-O-O anymore !" : "You cannot do O-O anymore !";
-    if (GameState.giveaway) return Refuse(form, title, "O-O or O-O-O is not allowed in Giveaway chess!");
-    if (GameState.kingMoved) return Refuse(form, title, cannot);
-    if (queenSide ? GameState.rookMovedCol0 : GameState.rookMovedCol7) return Refuse(form, title, cannot);
+    if (GameState.giveaway) return Refuse(out, title, "O-O or O-O-O is not allowed in Giveaway chess!");
+    if (GameState.kingMoved) return Refuse(out, title, cannot);
+    if (queenSide ? GameState.rookMovedCol0 : GameState.rookMovedCol7) return Refuse(out, title, cannot);
     // a rook taken on its corner before it ever moved takes the right with it
     const int32_t ownRook = side == WHITE ? W_ROOK : B_ROOK;
-    if (Cell(r, queenSide ? 0 : 7) != ownRook) return Refuse(form, title, cannot);
+    if (Cell(r, queenSide ? 0 : 7) != ownRook) return Refuse(out, title, cannot);
     static const int between[2][3] = {{5, 6, -1}, {1, 2, 3}};
     for (int c : between[queenSide ? 1 : 0])
-        if (c >= 0 && !IsEmpty(r, c)) return Refuse(form, title, "Still pieces between King and Root !");
+        if (c >= 0 && !IsEmpty(r, c)) return Refuse(out, title, "Still pieces between King and Root !");
     static const int crossed[2][2] = {{5, 6}, {2, 3}};
     for (int c : crossed[queenSide ? 1 : 0])
         if (CountAttackers(side, Square{r, c}).count > 0)
-            return Refuse(form, title,
+            return Refuse(out, title,
                           queenSide ? "You cannot O-O-O : Squares are checked !" : "You cannot O-O : Squares are checked !");
     if (KingDanger(side, true) != 0)
-        return Refuse(form, title,
+        return Refuse(out, title,
                       queenSide ? "You cannot O-O-O : Your king is in danger !" : "You cannot O-O : Your king is in danger !");
     return true;
 }
@@ -231,17 +230,10 @@ bool CarryOutMove(MoveReport& r, PromotionChooser choose, uint32_t side, Square 
 
 bool AttemptMove(bool quiet, bool fullCheck, MoveReport* userReport, PromotionChooser choose) {
     const Form form = !quiet ? Form::User : (fullCheck ? Form::Step : Form::Reach);
-    // A user move reports into `report` for the refusals below; the probes it
-    // runs for the king's safety never touch it.
-    struct RestoreReport {
-        MoveReport* saved = report;
-        ~RestoreReport() { report = saved; }
-    } restore;
-    if (form == Form::User) {
-        report = userReport ? userReport : &unreadReport;
-        *report = MoveReport();
-    }
-    MoveReport& r = *report;
+    // Only a user move reports; the probes it runs for the king's safety
+    // have no report to touch.
+    MoveReport* const out = form == Form::User ? (userReport ? userReport : &unreadReport) : nullptr;
+    if (out) *out = MoveReport();
 
     const Square from = GameState.moveFrom;
     const Square to = GameState.moveTo;
@@ -251,18 +243,18 @@ bool AttemptMove(bool quiet, bool fullCheck, MoveReport* userReport, PromotionCh
     if (!OnBoard(from.row, from.col) || !OnBoard(to.row, to.col)) return false;
     if (form == Form::User) {
         if (!GameState.inGame) {
-            r.outcome = MOVE_NOT_IN_GAME;
+            out->outcome = MOVE_NOT_IN_GAME;
             return false;
         }
         if (GameState.sideToMove != GameState.ownSide)
-            return Refuse(form, "Message", "It is not your Turn - be patient !");
+            return Refuse(out, "Message", "It is not your Turn - be patient !");
     }
     if (SameSquare(from, to)) return false;
     const int32_t code = Cell(from.row, from.col);
     const int mover = SideOfCode(code);
     if (mover == -1) return false;
     if (form == Form::User && mover != static_cast<int>(GameState.sideToMove))
-        return Refuse(form, "Message", "You must move only your pieces !");
+        return Refuse(out, "Message", "You must move only your pieces !");
     if (form == Form::Step && mover != static_cast<int>(GameState.sideToMove)) return false;
 
     const uint32_t side = static_cast<uint32_t>(mover);
@@ -275,32 +267,32 @@ bool AttemptMove(bool quiet, bool fullCheck, MoveReport* userReport, PromotionCh
     switch (kind) {
     case 1:
         pawn = CheckPawn(form, code, from, to);
-        if (!pawn.allowed) return Refuse(form, title, "Invalid Pawn move !");
+        if (!pawn.allowed) return Refuse(out, title, "Invalid Pawn move !");
         break;
     case 2: {
         const int ar = std::abs(dr), ac = std::abs(dc);
-        if (!((ar == 1 && ac == 2) || (ar == 2 && ac == 1))) return Refuse(form, title, "Invalid Knight move !");
+        if (!((ar == 1 && ac == 2) || (ar == 2 && ac == 1))) return Refuse(out, title, "Invalid Knight move !");
         break;
     }
     case 3:
-        if (!SliderGeometry(kind, dr, dc)) return Refuse(form, title, "Invalid Bishop move !");
+        if (!SliderGeometry(kind, dr, dc)) return Refuse(out, title, "Invalid Bishop move !");
         break;
     case 4:
-        if (!SliderGeometry(kind, dr, dc)) return Refuse(form, title, "Invalid Root move !");
+        if (!SliderGeometry(kind, dr, dc)) return Refuse(out, title, "Invalid Root move !");
         break;
     case 5:
-        if (!SliderGeometry(kind, dr, dc)) return Refuse(form, title, "Invalid Queen move !");
+        if (!SliderGeometry(kind, dr, dc)) return Refuse(out, title, "Invalid Queen move !");
         break;
     case 6: {
         if (std::abs(dr) <= 1 && std::abs(dc) <= 1) break;
         const int homeRow = side == WHITE ? 0 : 7;
         const bool castlingShape = form != Form::Reach && from.row == homeRow && from.col == 4 &&
                                    to.row == homeRow && (to.col == 6 || to.col == 2);
-        if (!castlingShape) return Refuse(form, title, "Invalid King move !");
+        if (!castlingShape) return Refuse(out, title, "Invalid King move !");
         const bool queenSide = to.col == 2;
-        if (!CheckCastling(form, side, queenSide)) return false;
+        if (!CheckCastling(out, side, queenSide)) return false;
         if (form != Form::User) return true;
-        return CarryOutCastling(r, side, queenSide);
+        return CarryOutCastling(*out, side, queenSide);
     }
     default:
         return false;
@@ -308,7 +300,7 @@ bool AttemptMove(bool quiet, bool fullCheck, MoveReport* userReport, PromotionCh
 
     const int target = SideAt(to.row, to.col);
     if (target == mover && form != Form::Reach) {
-        return Refuse(form, "Message", "Move to a square with same-color piece is not allowed !");
+        return Refuse(out, "Message", "Move to a square with same-color piece is not allowed !");
     }
     const bool capture = target != -1 && target != mover;
 
@@ -316,7 +308,7 @@ bool AttemptMove(bool quiet, bool fullCheck, MoveReport* userReport, PromotionCh
         const char* text = from.row == to.row   ? "Cannot move (horz block) !"
                            : from.col == to.col ? "Cannot move (vert block) !"
                                                 : "Cannot move (dgn block) !";
-        return Refuse(form, "Message", text);
+        return Refuse(out, "Message", text);
     }
 
     if (form == Form::Reach) return true;
@@ -331,11 +323,11 @@ bool AttemptMove(bool quiet, bool fullCheck, MoveReport* userReport, PromotionCh
         if (pawn.enPassant) Cell(from.row, to.col) = EMPTY;
         const int attackers = KingDanger(side, true);
         memcpy(GameState.board, saved, sizeof saved);
-        if (attackers != 0) return Refuse(form, "Message", "Your king is in danger !");
+        if (attackers != 0) return Refuse(out, "Message", "Your king is in danger !");
     } else if (!capture && SideHasCapture(side)) {
-        return Refuse(form, "Message", "Invalid Give-Away move!");
+        return Refuse(out, "Message", "Invalid Give-Away move!");
     }
 
     if (form == Form::Step) return true;
-    return CarryOutMove(r, choose, side, from, to, pawn);
+    return CarryOutMove(*out, choose, side, from, to, pawn);
 }

@@ -148,20 +148,32 @@ TEST_F(PgnFileTest, BadFilesShowTheirBoxAndChangeNothing) {
     Play({{"d2", "d4"}, {"d7", "d5"}});
     sent.clear();
     const std::string before = WholeState();
+    // a good game, but more than the 4 MB any PGN file of ours may hold
+    {
+        std::string huge = "1. e4 e5 *";
+        huge.resize(4 * 1024 * 1024 + 1, ' ');
+        FILE* f = fopen("huge.pgn", "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(fwrite(huge.data(), 1, huge.size(), f), huge.size());
+        fclose(f);
+    }
     struct Case {
-        const char* pgn;   // null: no such file
+        const char* pgn;    // null: the file named below, as it is
+        const char* file;
         const char* box;
     } cases[] = {
-        {"1. e4 f6 2. Qh5+ Nh6 3. d4 *", "Cannot import the PGN game : move 2... Nh6 is not legal !"},
-        {"1. e4 e5 2. Qh5 Qh4 3. Qxh7 {", "Cannot import the PGN game : the comment at move 3... is not closed !"},
-        {nullptr, "Could not open PGN file !"},
+        {"1. e4 f6 2. Qh5+ Nh6 3. d4 *", nullptr, "Cannot import the PGN game : move 2... Nh6 is not legal !"},
+        {"1. e4 e5 2. Qh5 Qh4 3. Qxh7 {", nullptr, "Cannot import the PGN game : the comment at move 3... is not closed !"},
+        {nullptr, "missing.pgn", "Could not open PGN file !"},
+        {nullptr, ".", "Could not open PGN file !"},
+        {nullptr, "huge.pgn", "Could not open PGN file !"},
     };
     for (const Case& c : cases) {
         const size_t boxes = FakeBoxes().size();
         if (c.pgn) {
             Import(c.pgn);
         } else {
-            FakeQueueFileName(true, "missing.pgn");
+            FakeQueueFileName(true, c.file);
             MainWindowCommand(CMD_IMPORT_PGN);
         }
         ASSERT_EQ(FakeBoxes().size(), boxes + 1) << c.box;
